@@ -1,0 +1,50 @@
+#include "AnsiDecoder.h"
+
+#include <string>
+
+namespace plotstyle {
+
+bool IsSupportedAnsiCodePage(unsigned codePage) {
+    switch (codePage) {
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+        return true;
+    default:
+        return codePage >= 1250 && codePage <= 1258;
+    }
+}
+
+unsigned AnsiCodePageForLocale(std::string_view localeName) {
+    // "ll_TT.codeset@modifier": only the language, and for Chinese the territory, choose the page.
+    const std::string_view language = localeName.substr(0, localeName.find_first_of("_.@"));
+    std::string_view territory;
+    if (const auto underscore = localeName.find('_');
+        underscore != std::string_view::npos && underscore == language.size())
+        territory = localeName.substr(underscore + 1, 2);
+    struct Entry {
+        std::string_view language;
+        unsigned codePage;
+    };
+    static constexpr Entry entries[] = {
+        {"cs", 1250}, {"hu", 1250}, {"pl", 1250}, {"ro", 1250}, {"sk", 1250}, {"sl", 1250},
+        {"hr", 1250}, {"sq", 1250}, {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"be", 1251},
+        {"bg", 1251}, {"mk", 1251}, {"sr", 1251}, {"kk", 1251}, {"ky", 1251}, {"mn", 1251},
+        {"tt", 1251}, {"ba", 1251}, {"tg", 1251}, {"el", 1253}, {"tr", 1254}, {"az", 1254},
+        {"uz", 1254}, {"he", 1255}, {"iw", 1255}, {"yi", 1255}, {"ar", 1256}, {"fa", 1256},
+        {"ur", 1256}, {"et", 1257}, {"lv", 1257}, {"lt", 1257}, {"vi", 1258}, {"th", 874},
+        {"ja", 932},  {"ko", 949},
+    };
+    if (language == "zh")
+        return (territory == "TW" || territory == "HK" || territory == "MO") ? 950 : 936;
+    if (language == "sr" && localeName.find("@latin") != std::string_view::npos)
+        return 1250;
+    for (const Entry& entry : entries)
+        if (entry.language == language)
+            return entry.codePage;
+    return 1252;
+}
+
+} // namespace plotstyle

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Decodes 8-bit text from a Windows ANSI code page the way Windows does, including the bytes a
+// page leaves undefined.
+namespace plotstyle {
+
+// The code pages Windows uses as ANSI code page: 874, 1250 to 1258, and 932, 936, 949, 950.
+bool IsSupportedAnsiCodePage(unsigned codePage);
+
+// The ANSI code page Windows would use for a POSIX locale name such as "de_DE.UTF-8" or "ja_JP";
+// 1252 for "C", "POSIX", English and anything unknown.
+unsigned AnsiCodePageForLocale(std::string_view localeName);
+
+// The ANSI code page of the user's locale: LC_ALL, else LC_CTYPE, else LANG (Linux); the thread's
+// ANSI code page (Windows).
+unsigned CurrentAnsiCodePage();
+
+std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage);
+inline std::u16string DecodeAnsi(std::string_view bytes) {
+    return DecodeAnsi(bytes, CurrentAnsiCodePage());
+}
+
+} // namespace plotstyle

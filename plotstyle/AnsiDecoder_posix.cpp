@@ -1,0 +1,166 @@
+#include "AnsiDecoder.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <iconv.h>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace plotstyle {
+
+namespace {
+
+const char* IconvName(unsigned codePage) {
+    switch (codePage) {
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    default:
+        return "CP1252";
+    }
+}
+
+bool IsMultiByte(unsigned codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+class CIconv {
+public:
+    explicit CIconv(unsigned codePage) : m_cd(iconv_open("UTF-16LE", IconvName(codePage))) {}
+    CIconv(const CIconv&) = delete;
+    CIconv& operator=(const CIconv&) = delete;
+    ~CIconv() {
+        if (Valid())
+            iconv_close(m_cd);
+    }
+    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+using SingleByteTable = std::array<char16_t, 256>;
+
+// Each byte converted on its own; a byte the page leaves undefined keeps its own value as
+// Windows does (0x81 in 1252 becomes U+0081). Converting byte by byte also keeps glibc from
+// composing base letters with combining marks in 1255 and 1258, which Windows does not do.
+SingleByteTable BuildSingleByteTable(unsigned codePage) {
+    SingleByteTable table{};
+    CIconv cd(codePage);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        table[byte] = static_cast<char16_t>(byte);
+        if (!cd.Valid())
+            continue;
+        iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+        char in = static_cast<char>(byte);
+        char* inPtr = &in;
+        std::size_t inLeft = 1;
+        char out[8];
+        char* outPtr = out;
+        std::size_t outLeft = sizeof out;
+        if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+            continue;
+        iconv(cd.Get(), nullptr, nullptr, &outPtr, &outLeft); // flush a held base letter
+        if (outPtr - out == 2)
+            table[byte] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                static_cast<unsigned char>(out[1]) << 8);
+    }
+    return table;
+}
+
+const SingleByteTable& SingleByteTableFor(unsigned codePage) {
+    static std::mutex mutex;
+    static std::array<std::unique_ptr<SingleByteTable>, 16> tables; // 1250..1258, 874 at [15]
+    const std::size_t slot = codePage == 874 ? 15 : codePage - 1250;
+    std::lock_guard lock(mutex);
+    if (!tables[slot])
+        tables[slot] = std::make_unique<SingleByteTable>(BuildSingleByteTable(codePage));
+    return *tables[slot];
+}
+
+std::u16string DecodeMultiByte(std::string_view bytes, unsigned codePage) {
+    std::u16string result;
+    CIconv cd(codePage);
+    if (!cd.Valid()) {
+        result.assign(bytes.begin(), bytes.end());
+        return result;
+    }
+    // Every byte gives at most one UTF-16 unit in these pages.
+    std::string out(bytes.size() * 2 + 8, '\0');
+    char* inPtr = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            break; // cannot happen with the room reserved above
+        // An invalid or cut-off sequence: one replacement character, then go on after its
+        // first byte, as Windows does without MB_ERR_INVALID_CHARS.
+        const char16_t replacement = u'\xFFFD';
+        *outPtr++ = static_cast<char>(replacement & 0xFF);
+        *outPtr++ = static_cast<char>(replacement >> 8);
+        outLeft -= 2;
+        ++inPtr;
+        --inLeft;
+        iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+    }
+    const std::size_t units = static_cast<std::size_t>(outPtr - out.data()) / 2;
+    result.resize(units);
+    for (std::size_t i = 0; i < units; ++i)
+        result[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
+                                          static_cast<unsigned char>(out[2 * i + 1]) << 8);
+    return result;
+}
+
+} // namespace
+
+unsigned CurrentAnsiCodePage() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return AnsiCodePageForLocale(value);
+    }
+    return 1252;
+}
+
+std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage) {
+    if (!IsSupportedAnsiCodePage(codePage))
+        codePage = 1252;
+    if (IsMultiByte(codePage))
+        return DecodeMultiByte(bytes, codePage);
+    const SingleByteTable& table = SingleByteTableFor(codePage);
+    std::u16string result(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        result[i] = table[static_cast<unsigned char>(bytes[i])];
+    return result;
+}
+
+} // namespace plotstyle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "PlotStyleTable.h"
+
+// The plot style file container: a 60-byte header whose bytes 52..55 give the text's length N
+// (little-endian), then a zlib stream up to the end of the file.
+namespace plotstyle {
+
+enum class LoadOutcome {
+    Loaded,              // the table holds the file's content
+    CannotOpen,          // missing, not permitted, not a regular file
+    CannotCreateMapping, // the file is empty
+    CannotMapView,       // reading failed after the file was opened
+    NotPlotStyleTable,   // too short, 4 GiB or more, or a body that does not inflate completely
+};
+
+// The fixed text that the user sees for an outcome; empty for Loaded.
+std::u16string_view LoadOutcomeMessage(LoadOutcome outcome);
+// The same text in UTF-8, for terminals.
+std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome);
+
+// Parses a whole file's bytes into the table. On any outcome but Loaded the table is untouched.
+LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table);
+
+// Reads the file at the path and parses it into the table. On any outcome but Loaded the table is
+// untouched. Never blocks on FIFOs or devices, never maps the file.
+LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table);
+
+} // namespace plotstyle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "PlotStyleTable.h"
+
+// The 13 columns of the style list: one definition used by the list, the CSV and the terminal.
+struct CStyleColumn {
+    std::u16string_view m_strTitle;
+    int m_nWidth;     // pixels
+    bool m_bCentered; // always true
+    std::u16string (*m_pfnFormat)(const CColorStyle& style, const CPlotStyleTable& table);
+};
+
+extern const std::array<CStyleColumn, 13> StyleColumns;
+
+// Cell rules. Each takes one record and returns its text.
+std::u16string FormatDitheringText(const CColorStyle& style);
+std::u16string FormatGrayscaleText(const CColorStyle& style);
+std::u16string FormatPhysicalPenText(const CColorStyle& style);
+std::u16string FormatVirtualPenText(const CColorStyle& style);
+std::u16string FormatScreeningText(const CColorStyle& style);
+std::u16string FormatLinetypeText(const CColorStyle& style);
+std::u16string FormatAdaptiveText(const CColorStyle& style);
+std::u16string FormatLineweightText(std::int32_t nLineweight, const CPlotStyleTable& table);
+std::u16string FormatEndStyleText(const CColorStyle& style);
+std::u16string FormatJoinStyleText(const CColorStyle& style);
+
+// The text of one cell: StyleColumns[column].m_pfnFormat(style, table).
+std::u16string FormatCellText(std::size_t column, const CColorStyle& style,
+                              const CPlotStyleTable& table);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Builders of plot style texts and container files for tests, benchmarks and fuzz seeds.
+namespace sample {
+
+// A file: 60 header bytes (N at offset 52, other bytes filled with `headerFill`), then the zlib
+// stream of `text`. N defaults to the text's length.
+std::vector<unsigned char> MakeFile(std::string_view text,
+                                    std::optional<std::uint32_t> declaredLength = {},
+                                    unsigned char headerFill = 0);
+
+// The zlib stream of `text` alone.
+std::vector<unsigned char> Compress(std::string_view text);
+
+// A colour-dependent table text of `styles` styles with an aci_table and the usual custom
+// lineweight section, in the layout such files have.
+std::string ColorDependentText(int styles = 255);
+
+// A named table text of `styles` styles ("Normal", then "Style 1", ...), millimetre units.
+std::string NamedText(int styles);
+
+// Writes bytes to a file; returns false on failure.
+bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
+
+} // namespace sample
