@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PlotStyleTable.h"
 
@@ -31,3 +32,8 @@ std::u16string FormatJoinStyleText(const CColorStyle& style);
 // The text of one cell: StyleColumns[column].m_pfnFormat(style, table).
 std::u16string FormatCellText(std::size_t column, const CColorStyle& style,
                               const CPlotStyleTable& table);
+
+// The 13 titles in column order.
+std::vector<std::u16string> StyleColumnTitles();
+// The 13 cell texts of one record, in column order.
+std::vector<std::u16string> FormatStyleRow(const CColorStyle& style, const CPlotStyleTable& table);
