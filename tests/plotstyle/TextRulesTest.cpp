@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "SeparatorTokenizer.h"
+#include "TextRules.h"
+
+using namespace plotstyle;
+
+struct IntegerCase {
+    std::u16string_view text;
+    std::int32_t expected;
+};
+
+TEST(ReadInteger, FollowsTheDigitsAndClampsAtThirtyTwoBits) {
+    const IntegerCase cases[] = {
+        {u"12", 12},
+        {u"  \t12", 12},
+        {u"+7", 7},
+        {u"-1", -1},
+        {u"12abc", 12},
+        {u"abc", 0},
+        {u"", 0},
+        {u"-", 0},
+        {u"+-3", 0},
+        {u"0x1F", 0},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 2147483647},
+        {u"4294967295", 2147483647},
+        {u"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {u"-2147483649", std::numeric_limits<std::int32_t>::min()},
+        {u"99999999999999999999999999", 2147483647},
+        {u"-99999999999999999999999999", std::numeric_limits<std::int32_t>::min()},
+        {u"\u00A012", 12},
+        {u"1 2", 1},
+        {u"\uFF11", 0}, // full-width digits are no digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(ReadInteger(c.text), c.expected);
+    }
+}
+
+struct RealCase {
+    std::u16string_view text;
+    double expected;
+};
+
+TEST(ReadReal, ReadsTheLongestDecimalNumberWithAFullStop) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const RealCase cases[] = {
+        {u"0.5", 0.5},
+        {u"1,5", 1.0},
+        {u" 0.25", 0.25},
+        {u"+2.5", 2.5},
+        {u"-0.35", -0.35},
+        {u".5", 0.5},
+        {u"5.", 5.0},
+        {u"1.2.3", 1.2},
+        {u"1e3", 1000.0},
+        {u"1E-2", 0.01},
+        {u"1e", 1.0},
+        {u"1e+", 1.0},
+        {u"2.5e+1x", 25.0},
+        {u".", 0.0},
+        {u"abc", 0.0},
+        {u"", 0.0},
+        {u"inf", 0.0},
+        {u"nan", 0.0},
+        {u"0x1p3", 0.0},
+        {u"1e400", inf},
+        {u"-1e400", -inf},
+        {u"1e99999999999999999999", inf},
+        {u"1e-400", 0.0},
+        {u"0.000000000000000000000000000000001e-300", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(ReadReal(c.text), c.expected);
+    }
+}
+
+TEST(TrimWhiteSpace, TakesTheSpacesOfBothEnds) {
+    EXPECT_EQ(TrimWhiteSpace(u" \t\v\f\u00A0abc \u3000\u2009"), u"abc");
+    EXPECT_EQ(TrimWhiteSpace(u"a b"), u"a b");
+    EXPECT_EQ(TrimWhiteSpace(u" \t "), u"");
+    // U+0085 and U+200B are not spaces here.
+    EXPECT_EQ(TrimWhiteSpace(u"\u0085x\u200B"), u"\u0085x\u200B");
+}
+
+TEST(EqualsIgnoringAsciiCase, FoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(u"TrUe", u"true"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(u"\u00C9", u"\u00E9"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(u"true ", u"true"));
+    // The Turkish dotted capital I must not fold to i.
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(u"\u0130", u"i"));
+}
+
+TEST(SeparatorTokenizer, SplitsAtRunsOfSeparatorsAndNeverGivesAnEmptyToken) {
+    CSeparatorTokenizer tokenizer(std::u16string(u"\r\n\r\na\rb\n\nc d\r\n\u010D\u010A"), u"\r\n");
+    std::u16string token;
+    std::vector<std::u16string> tokens;
+    while (tokenizer.NextToken(token))
+        tokens.push_back(token);
+    // U+010D and U+010A share their low byte with CR and LF but are no separators.
+    EXPECT_EQ(tokens, (std::vector<std::u16string>{u"a", u"b", u"c d", u"\u010D\u010A"}));
+    EXPECT_TRUE(token.empty());
+    EXPECT_FALSE(tokenizer.NextToken(token));
+}
