@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "DovadudeUi.h"
+#include "PlotStyleTable.h"
+
+// The main dialog: the path field, the style list and the Browse, Output, Contact us and Close
+// buttons, over the UI layer. It owns the program's one table.
+class CDovadudeDlg : public ui::IDialogEvents {
+public:
+    explicit CDovadudeDlg(ui::IUiLayer& ui);
+    ~CDovadudeDlg() override;
+    CDovadudeDlg(const CDovadudeDlg&) = delete;
+    CDovadudeDlg& operator=(const CDovadudeDlg&) = delete;
+
+    // Shows the dialog and returns when it has ended, with IDOK or IDCANCEL.
+    int DoModal();
+
+    bool OnInitDialog(ui::IDialogWindow& window) override;
+    void OnCommand(int nId) override;
+
+    void OnBnClickedBrowse();
+    void OnBnClickedContactUs();
+    void OnBnClickedOutput();
+
+    // Fills the table from the file; on failure tells the user and leaves the table as it was.
+    void LoadPlotStyleFile(const std::u16string& path);
+    // Replaces every row of the list by the rows of the table.
+    void FillStyleList();
+
+    const CPlotStyleTable& GetPlotStyleTable() const { return m_plotStyleTable; }
+
+protected:
+    void DoDataExchange(ui::IDialogWindow& window);
+    void OnOK();
+    void OnCancel();
+
+private:
+    ui::IUiLayer& m_ui;
+    ui::IconHandle m_hIcon;
+    ui::IListControl* m_listStyles = nullptr; // bound from OnInitDialog until the run ends
+    CPlotStyleTable m_plotStyleTable;
+    ui::IDialogWindow* m_pWindow = nullptr;
+};

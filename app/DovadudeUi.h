@@ -1,0 +1,145 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "DialogTemplate.h"
+
+// The user interface layer under the dialog's logic: what the program needs of a window system,
+// shaped after what the logic relies on. Each platform implements it once (app/<platform>/); the
+// dialog's logic (CDovadudeDlg, CDovadudeApp) is written against these interfaces only.
+//
+// Everything here runs on the one GUI thread. Modal steps (file dialogs, message boxes, the
+// dialog's own run) run nested event loops on it.
+namespace ui {
+
+// The application icon as the layer loaded it; shared, never destroyed by its user.
+struct IconHandle {
+    const void* m_pIcon = nullptr;
+};
+
+// Extended styles of a report list.
+enum ListExtendedStyle : unsigned {
+    kFullRowSelect = 1u << 0,
+    kGridLines = 1u << 1,
+};
+
+// A report-view list: columns with titles, rows of texts. Positions count from 0.
+class IListControl {
+public:
+    virtual ~IListControl() = default;
+
+    // Replaces the extended styles by exactly the given ListExtendedStyle bits.
+    virtual void SetExtendedStyle(unsigned nStyles) = 0;
+    // Inserts a column before nCol (appends when nCol is the column count).
+    virtual void InsertColumn(int nCol, std::u16string_view title, bool bCentered,
+                              int nWidthPixels) = 0;
+    // The number of columns, as the list's header counts them.
+    virtual int GetColumnCount() const = 0;
+    virtual std::u16string GetColumnTitle(int nCol) const = 0;
+
+    virtual int GetItemCount() const = 0;
+    virtual void DeleteAllItems() = 0;
+    // Inserts a row before nItem whose first cell holds the text; the other cells are empty. A
+    // position past the end appends. Returns the row's position.
+    virtual int InsertItem(int nItem, std::u16string text) = 0;
+    // Sets one cell of an existing row; nSubItem 0 is the first column.
+    virtual void SetItemText(int nItem, int nSubItem, std::u16string text) = 0;
+    virtual std::u16string GetItemText(int nItem, int nSubItem) const = 0;
+
+    // Stops repainting the list until ResumeDrawing; the list then repaints once. Changes in
+    // between are free to be gathered and applied in one go.
+    virtual void SuspendDrawing() = 0;
+    virtual void ResumeDrawing() = 0;
+};
+
+class IDialogWindow;
+
+// What the running dialog tells its logic, in the manner of window messages.
+class IDialogEvents {
+public:
+    virtual ~IDialogEvents() = default;
+
+    // The window and all its controls exist and are not shown yet. Returning true puts the
+    // keyboard focus on the first control that is a tab stop.
+    virtual bool OnInitDialog(IDialogWindow& window) = 0;
+    // A command: a push button was pressed (its id), or the dialog manager sent IDOK (Enter with
+    // the focus anywhere but on a push button) or IDCANCEL (Esc, the close box, the system menu).
+    virtual void OnCommand(int nId) = 0;
+};
+
+// A dialog window built from a DialogTemplate, valid from OnInitDialog until the run has ended.
+class IDialogWindow {
+public:
+    virtual ~IDialogWindow() = default;
+
+    // The list control with this id. Valid as long as the window.
+    virtual IListControl& GetListControl(int nId) = 0;
+    // Replaces the text of the control with this id (an edit field: from its first character).
+    virtual void SetControlText(int nId, std::u16string_view text) = 0;
+    virtual std::u16string GetControlText(int nId) const = 0;
+    virtual void SetIcon(IconHandle icon, bool bBigIcon) = 0;
+    // Ends the modal run; DoModal then returns nResult.
+    virtual void EndDialog(int nResult) = 0;
+};
+
+enum class MessageIcon {
+    Warning, // the exclamation mark
+    Stop,    // the stop sign
+};
+
+// One entry of a file dialog's type list, as the user sees it and the file names it shows.
+struct FileFilter {
+    std::u16string_view m_strShown;   // e.g. "Plot Style Table Files (*.ctb;*.stb)"
+    std::u16string_view m_strPattern; // patterns separated by ';', e.g. "*.ctb;*.stb"
+};
+
+struct FileDialogRequest {
+    bool m_bOpen;                              // true: open a file; false: save one
+    std::u16string_view m_strDefaultExtension; // handed to the dialog as it is, e.g. "*.csv"
+    std::span<const FileFilter> m_filters;     // shown first to last, the first one chosen
+    bool m_bHideReadOnly;                      // no "open as read-only" check box
+    bool m_bFileMustExist;   // false: a typed name of a missing file is accepted too
+    bool m_bOverwritePrompt; // ask before an existing file is chosen for saving
+};
+
+class IUiLayer {
+public:
+    virtual ~IUiLayer() = default;
+
+    // Start-up steps that some platforms must take before any dialog exists; no-ops elsewhere.
+    // Registers the window classes of the common controls, the list view among them.
+    virtual void InitCommonControls() {}
+    // Asks the system to start the program again after a crash, hang, update or reboot.
+    virtual void RegisterApplicationRestart() {}
+
+    // The name every message box carries as caption: the executable's name without extension.
+    virtual void SetAppName(std::u16string_view name) = 0;
+    virtual IconHandle LoadIconResource(int nResourceId) = 0;
+
+    // Creates a window from the template without a parent, centred on the screen, calls
+    // OnInitDialog, shows it and runs it modally until EndDialog; destroys it and returns the
+    // EndDialog value.
+    virtual int DoModal(const DialogTemplate& dialog, IDialogEvents& events) = 0;
+
+    // A modal box with the text, the icon and one OK button, owned by `owner` when given,
+    // captioned with the application's name. Returns when the user has closed it.
+    virtual void ShowMessage(IDialogWindow* owner, std::u16string_view text, MessageIcon icon) = 0;
+
+    // The system's open or save file dialog, modal to `owner`, with no initial file name. Returns
+    // the full path of the chosen file, or nothing when the user cancelled.
+    virtual std::optional<std::u16string> GetFileName(IDialogWindow* owner,
+                                                      const FileDialogRequest& request) = 0;
+
+    // Hands a document or link to the desktop to be opened ("open" verb, normal window, no
+    // owner). Whether anything could open it is not reported.
+    virtual void ShellOpen(std::u16string_view target) = 0;
+
+    // The file system's own name of a path as the file dialogs return it.
+    virtual std::filesystem::path SystemPath(std::u16string_view path) const = 0;
+};
+
+} // namespace ui

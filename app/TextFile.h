@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The export file: created (or emptied), written line by line, closed. Failures come back as the
+// cause of a file error, whose text the user sees; the system's own error codes are mapped onto
+// these causes by the platform's half of this class.
+
+enum class FileErrorCause {
+    None,
+    Generic, // any other error
+    FileNotFound,
+    BadPath, // missing folder, invalid name, or a path of kMaxPathLength or more
+    TooManyOpenFiles,
+    AccessDenied, // read-only file or folder, a directory, no permission
+    InvalidFile,  // invalid file handle
+    DirectoryFull,
+    HardwareIo,
+    SharingViolation, // another program holds the file without sharing it
+    LockViolation,
+    DiskFull,
+};
+
+// The shortest path, in UTF-16 code units, that is refused as BadPath before the system is asked.
+inline constexpr std::size_t kMaxPathLength = 260;
+
+// The user's text for a cause, with the path in place of "%1". Empty for None.
+std::u16string FileErrorText(FileErrorCause cause, std::u16string_view path);
+
+class CTextFile {
+public:
+    CTextFile();
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
+    ~CTextFile(); // closes without reporting
+
+    // Creates the file, or empties an existing one, for writing. `path` is the name as the user
+    // chose it (its length decides BadPath), `systemPath` the same name for the file system.
+    FileErrorCause Open(std::u16string_view path, const std::filesystem::path& systemPath);
+    // Writes the bytes as they are. False once writing failed; later writes then fail too.
+    bool WriteString(std::string_view bytes);
+    // Writes what is still buffered and closes. False when that or the close failed.
+    bool Close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};
