@@ -8,8 +8,8 @@ namespace plotstyle {
 unsigned CurrentAnsiCodePage() {
     DWORD codePage = 0;
     if (::GetLocaleInfoW(::GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                         reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) ==
-            0 ||
+                         reinterpret_cast<LPWSTR>(&codePage),
+                         sizeof codePage / sizeof(WCHAR)) == 0 ||
         codePage == CP_ACP)
         return ::GetACP(); // a locale without an ANSI page of its own uses the system's
     return codePage;
