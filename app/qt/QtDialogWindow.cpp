@@ -1,0 +1,188 @@
+#include "QtDialogWindow.h"
+
+#include <QFontMetrics>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "QtListControl.h"
+#include "Resource.h"
+
+namespace {
+
+Qt::WindowFlags WindowFlags(std::uint32_t nStyle) {
+    // A top-level window rather than a dialog window: it gets its own taskbar entry.
+    Qt::WindowFlags flags = (nStyle & ui::kAppWindow) ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint;
+    if (nStyle & ui::kCaption)
+        flags |= Qt::WindowTitleHint;
+    if (nStyle & ui::kSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (nStyle & ui::kMinimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (nStyle & ui::kMaximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+QRect ToQRect(const ui::PixelRect& rect) {
+    return QRect(rect.x, rect.y, rect.cx, rect.cy);
+}
+
+} // namespace
+
+QFont DialogFont(const ui::DialogTemplate& dialog, int nDotsPerInch) {
+    QFont font;
+    // Arial is the sans-serif whose letters come closest to the template's face; Liberation
+    // Sans has Arial's metrics.
+    font.setFamilies({QString::fromStdU16String(std::u16string(dialog.m_strFontFace)),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(ui::PointsToPixels(dialog.m_nFontPointSize, nDotsPerInch));
+    font.setWeight(static_cast<QFont::Weight>(dialog.m_nFontWeight));
+    return font;
+}
+
+ui::DialogBaseUnits MeasureBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QString sample = QString::fromStdU16String(std::u16string(ui::kAverageWidthSample));
+    return {ui::AverageCharWidth(metrics.horizontalAdvance(sample)), metrics.height()};
+}
+
+CQtDialogWindow::CQtDialogWindow(const ui::DialogTemplate& dialog, ui::IDialogEvents& events)
+    : QDialog(nullptr, WindowFlags(dialog.m_nStyle)), m_events(events) {
+    setWindowTitle(QString::fromStdU16String(std::u16string(dialog.m_strCaption)));
+    const QFont font = DialogFont(dialog, logicalDpiY());
+    setFont(font);
+    m_baseUnits = MeasureBaseUnits(font);
+
+    const ui::PixelRect client = ui::DialogUnitsToPixels(dialog.m_rect, m_baseUnits);
+    if (dialog.m_nStyle & ui::kSizingBorder)
+        resize(client.cx, client.cy);
+    else
+        setFixedSize(client.cx, client.cy);
+
+    for (const ui::ControlTemplate& control : dialog.m_controls) {
+        QWidget* widget = CreateControl(control);
+        widget->setObjectName(QString::fromLatin1(
+            control.m_strName.data(), static_cast<qsizetype>(control.m_strName.size())));
+        widget->setGeometry(ToQRect(ui::DialogUnitsToPixels(control.m_rect, m_baseUnits)));
+        if (control.m_nStyle & ui::kTabStop) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (m_pFirstTabStop == nullptr)
+                m_pFirstTabStop = widget;
+        } else if (widget->focusPolicy() != Qt::NoFocus) {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+        if (control.m_nId != IDC_STATIC)
+            m_controls[control.m_nId] = widget;
+    }
+}
+
+CQtDialogWindow::~CQtDialogWindow() = default;
+
+QWidget* CQtDialogWindow::CreateControl(const ui::ControlTemplate& control) {
+    const QString text = QString::fromStdU16String(std::u16string(control.m_strText));
+    switch (control.m_kind) {
+    case ui::ControlKind::PushButton: {
+        auto* button = new QPushButton(text, this);
+        // The dialog has no default button; Enter is handled in keyPressEvent.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        const int id = control.m_nId;
+        connect(button, &QPushButton::clicked, this, [this, id] { m_events.OnCommand(id); });
+        return button;
+    }
+    case ui::ControlKind::StaticText: {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment((control.m_nStyle & ui::kLeftAligned)
+                                ? Qt::AlignLeft | Qt::AlignTop
+                                : Qt::AlignHCenter | Qt::AlignTop);
+        return label;
+    }
+    case ui::ControlKind::EditField: {
+        auto* edit = new QLineEdit(text, this);
+        edit->setReadOnly((control.m_nStyle & ui::kReadOnly) != 0);
+        edit->setFrame((control.m_nStyle & ui::kBorder) != 0);
+        return edit;
+    }
+    case ui::ControlKind::ListView: {
+        auto* view = new QTableView(this);
+        if (!(control.m_nStyle & ui::kBorder))
+            view->setFrameShape(QFrame::NoFrame);
+        m_lists[control.m_nId] = std::make_unique<CQtListControl>(*view);
+        return view;
+    }
+    }
+    return new QWidget(this);
+}
+
+ui::IListControl& CQtDialogWindow::GetListControl(int nId) {
+    return *m_lists.at(nId);
+}
+
+void CQtDialogWindow::SetControlText(int nId, std::u16string_view text) {
+    QWidget* widget = m_controls.at(nId);
+    const QString value = QString::fromStdU16String(std::u16string(text));
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+        // Show the beginning of a long path, as a freshly set edit field does.
+        edit->setCursorPosition(0);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    }
+}
+
+std::u16string CQtDialogWindow::GetControlText(int nId) const {
+    const QWidget* widget = m_controls.at(nId);
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text().toStdU16String();
+    if (auto* button = qobject_cast<const QPushButton*>(widget))
+        return button->text().toStdU16String();
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text().toStdU16String();
+    return {};
+}
+
+void CQtDialogWindow::SetIcon(ui::IconHandle icon, bool /*bBigIcon*/) {
+    // One QIcon carries every size; the window system picks the big and the small picture.
+    if (icon.m_pIcon != nullptr)
+        setWindowIcon(*static_cast<const QIcon*>(icon.m_pIcon));
+}
+
+void CQtDialogWindow::EndDialog(int nResult) {
+    QDialog::done(nResult);
+}
+
+QWidget* CQtDialogWindow::FirstTabStop() const {
+    return m_pFirstTabStop;
+}
+
+void CQtDialogWindow::accept() {
+    m_events.OnCommand(IDOK);
+}
+
+void CQtDialogWindow::reject() {
+    // Esc, the close box and the window menu's Close all arrive here.
+    m_events.OnCommand(IDCANCEL);
+}
+
+void CQtDialogWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Reaches the dialog only when the focused control left the key alone.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            m_events.OnCommand(IDOK);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

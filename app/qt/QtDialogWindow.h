@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <memory>
+
+#include "DialogUnits.h"
+#include "DovadudeUi.h"
+
+class CQtListControl;
+
+// A dialog window built from a template: the template's font, every control at its converted
+// position and size, the template order as tab order, and the keys of a system dialog (Enter on
+// a push button presses it, Enter elsewhere sends IDOK, Esc and the close box send IDCANCEL).
+// Resizing moves nothing. Commands go to the events object; only EndDialog ends the run.
+class CQtDialogWindow : public QDialog, public ui::IDialogWindow {
+public:
+    // Builds the window and its controls; OnInitDialog is left to the caller.
+    CQtDialogWindow(const ui::DialogTemplate& dialog, ui::IDialogEvents& events);
+    ~CQtDialogWindow() override;
+
+    ui::IListControl& GetListControl(int nId) override;
+    void SetControlText(int nId, std::u16string_view text) override;
+    std::u16string GetControlText(int nId) const override;
+    void SetIcon(ui::IconHandle icon, bool bBigIcon) override;
+    void EndDialog(int nResult) override;
+
+    // The first control that is a tab stop, where the focus goes after OnInitDialog.
+    QWidget* FirstTabStop() const;
+    const ui::DialogBaseUnits& BaseUnits() const { return m_baseUnits; }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* CreateControl(const ui::ControlTemplate& control);
+
+    ui::IDialogEvents& m_events;
+    ui::DialogBaseUnits m_baseUnits{};
+    std::map<int, QWidget*> m_controls;
+    std::map<int, std::unique_ptr<CQtListControl>> m_lists;
+    QWidget* m_pFirstTabStop = nullptr;
+};
+
+// The dialog font of a template as this system can show it: the face where it is installed,
+// else the closest sans-serif, sized in whole pixels from its points as the system sizes it.
+QFont DialogFont(const ui::DialogTemplate& dialog, int nDotsPerInch);
+// The base units of a font, measured as the system measures a dialog font.
+ui::DialogBaseUnits MeasureBaseUnits(const QFont& font);

@@ -1,0 +1,93 @@
+#include "QtListControl.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include "StyleListModel.h"
+
+CQtListControl::CQtListControl(QTableView& view)
+    : m_view(view), m_pModel(new CStyleListModel(&view)) {
+    m_view.setModel(m_pModel);
+    m_view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view.setShowGrid(false);
+    m_view.setSortingEnabled(false);
+    m_view.setWordWrap(false);
+    m_view.setTabKeyNavigation(false);
+    m_view.setCornerButtonEnabled(false);
+    m_view.setTextElideMode(Qt::ElideRight);
+    m_view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // One fixed height for every row: the view then never measures rows, which keeps a list of
+    // a hundred thousand rows as quick as a short one.
+    QHeaderView& rows = *m_view.verticalHeader();
+    rows.hide();
+    rows.setSectionResizeMode(QHeaderView::Fixed);
+    rows.setMinimumSectionSize(1);
+    rows.setDefaultSectionSize(m_view.fontMetrics().height() + 4);
+
+    QHeaderView& titles = *m_view.horizontalHeader();
+    titles.setSectionsClickable(true);
+    titles.setSortIndicatorShown(false);
+    titles.setHighlightSections(false);
+    titles.setStretchLastSection(false);
+    titles.setSectionResizeMode(QHeaderView::Interactive);
+    titles.setMinimumSectionSize(1);
+}
+
+void CQtListControl::SetExtendedStyle(unsigned nStyles) {
+    m_view.setSelectionBehavior((nStyles & ui::kFullRowSelect) ? QAbstractItemView::SelectRows
+                                                               : QAbstractItemView::SelectItems);
+    m_view.setShowGrid((nStyles & ui::kGridLines) != 0);
+}
+
+void CQtListControl::InsertColumn(int nCol, std::u16string_view title, bool bCentered,
+                                  int nWidthPixels) {
+    const int count = m_pModel->columnCount();
+    const int at = nCol < 0 ? 0 : (nCol > count ? count : nCol);
+    m_pModel->InsertColumn(at, title, bCentered);
+    m_view.horizontalHeader()->resizeSection(at, nWidthPixels);
+}
+
+int CQtListControl::GetColumnCount() const {
+    return m_view.horizontalHeader()->count();
+}
+
+std::u16string CQtListControl::GetColumnTitle(int nCol) const {
+    return m_pModel->ColumnTitle(nCol);
+}
+
+int CQtListControl::GetItemCount() const {
+    return m_pModel->rowCount();
+}
+
+void CQtListControl::DeleteAllItems() {
+    m_pModel->Clear();
+}
+
+int CQtListControl::InsertItem(int nItem, std::u16string text) {
+    return m_pModel->InsertRow(nItem, std::move(text));
+}
+
+void CQtListControl::SetItemText(int nItem, int nSubItem, std::u16string text) {
+    m_pModel->SetCell(nItem, nSubItem, std::move(text));
+}
+
+std::u16string CQtListControl::GetItemText(int nItem, int nSubItem) const {
+    return m_pModel->Cell(nItem, nSubItem);
+}
+
+void CQtListControl::SuspendDrawing() {
+    if (m_nSuspendDepth++ > 0)
+        return;
+    m_view.setUpdatesEnabled(false);
+    m_pModel->BeginBatch();
+}
+
+void CQtListControl::ResumeDrawing() {
+    if (m_nSuspendDepth == 0 || --m_nSuspendDepth > 0)
+        return;
+    m_pModel->EndBatch();
+    m_view.setUpdatesEnabled(true);
+}

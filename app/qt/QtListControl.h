@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DovadudeUi.h"
+
+class QTableView;
+class CStyleListModel;
+
+// The report list on a QTableView over a CStyleListModel. Owned by the dialog window; the view
+// and the model are owned by Qt's widget tree.
+class CQtListControl : public ui::IListControl {
+public:
+    // Makes `view` a report list: no row header, titles that can be pressed but sort nothing,
+    // read-only cells, one fixed row height, Tab leaving the list.
+    explicit CQtListControl(QTableView& view);
+
+    void SetExtendedStyle(unsigned nStyles) override;
+    void InsertColumn(int nCol, std::u16string_view title, bool bCentered,
+                      int nWidthPixels) override;
+    int GetColumnCount() const override;
+    std::u16string GetColumnTitle(int nCol) const override;
+
+    int GetItemCount() const override;
+    void DeleteAllItems() override;
+    int InsertItem(int nItem, std::u16string text) override;
+    void SetItemText(int nItem, int nSubItem, std::u16string text) override;
+    std::u16string GetItemText(int nItem, int nSubItem) const override;
+
+    void SuspendDrawing() override;
+    void ResumeDrawing() override;
+
+    QTableView& View() const { return m_view; }
+
+private:
+    QTableView& m_view;
+    CStyleListModel* m_pModel;
+    int m_nSuspendDepth = 0;
+};

@@ -1,0 +1,150 @@
+#include "QtUi.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+
+#include "QtDialogWindow.h"
+#include "Resource.h"
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+QWidget* OwnerWidget(ui::IDialogWindow* owner) {
+    return dynamic_cast<QWidget*>(owner);
+}
+
+// Qt separates a filter's patterns with spaces, and its "*.*" wants a dot in the name; "*"
+// is what the system's "*.*" means.
+QStringList QtPatterns(std::u16string_view pattern) {
+    QStringList patterns;
+    for (const QString& one : ToQString(pattern).split(u';', Qt::SkipEmptyParts))
+        patterns << (one == QStringLiteral("*.*") ? QStringLiteral("*") : one);
+    return patterns;
+}
+
+QString QtNameFilter(const ui::FileFilter& filter) {
+    const QString shown = ToQString(filter.m_strShown);
+    const QString listed = u'(' + ToQString(filter.m_strPattern) + u')';
+    const QString label = shown.endsWith(listed) ? shown.chopped(listed.size()).trimmed() : shown;
+    return label + QStringLiteral(" (") + QtPatterns(filter.m_strPattern).join(u' ') + u')';
+}
+
+// "*.csv" is a default extension Qt can append; "*.ctb;*.stb" names no single one.
+QString QtDefaultSuffix(std::u16string_view extension) {
+    QString suffix = ToQString(extension);
+    if (suffix.startsWith(QStringLiteral("*.")))
+        suffix.remove(0, 2);
+    if (suffix.contains(u';') || suffix.contains(u'*') || suffix.contains(u'?'))
+        return {};
+    return suffix;
+}
+
+} // namespace
+
+CQtUi::CQtUi() = default;
+
+CQtUi::~CQtUi() = default;
+
+void CQtUi::SetAppName(std::u16string_view name) {
+    m_strAppName = ToQString(name);
+}
+
+ui::IconHandle CQtUi::LoadIconResource(int nResourceId) {
+    if (nResourceId != IDR_MAINFRAME)
+        return {};
+    if (m_icon.isNull()) {
+        m_icon.addFile(QStringLiteral(":/icons/dovadude.svg"));
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            m_icon.addFile(QStringLiteral(":/icons/dovadude-%1.png").arg(size), QSize(size, size));
+    }
+    return {&m_icon};
+}
+
+std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTemplate& dialog,
+                                                           ui::IDialogEvents& events) {
+    auto window = std::make_unique<CQtDialogWindow>(dialog, events);
+    if (events.OnInitDialog(*window) && window->FirstTabStop() != nullptr)
+        window->FirstTabStop()->setFocus(Qt::OtherFocusReason);
+    return window;
+}
+
+int CQtUi::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
+    const std::unique_ptr<CQtDialogWindow> window = CreateDialogWindow(dialog, events);
+    return window->exec();
+}
+
+std::unique_ptr<QMessageBox> CQtUi::MakeMessageBox(QWidget* owner, std::u16string_view text,
+                                                   ui::MessageIcon icon) const {
+    auto box = std::make_unique<QMessageBox>(icon == ui::MessageIcon::Stop ? QMessageBox::Critical
+                                                                           : QMessageBox::Warning,
+                                             m_strAppName, ToQString(text), QMessageBox::Ok, owner);
+    // Paths and file texts are shown as they are, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+void CQtUi::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text, ui::MessageIcon icon) {
+    if (m_bCaptureMessages) {
+        m_shownMessages.push_back({std::u16string(text), icon});
+        return;
+    }
+    MakeMessageBox(OwnerWidget(owner), text, icon)->exec();
+}
+
+std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
+                                                   const ui::FileDialogRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>(owner);
+    dialog->setAcceptMode(request.m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(request.m_bFileMustExist ? QFileDialog::ExistingFile
+                                                 : QFileDialog::AnyFile);
+    // Qt's own dialog: the desktop's native open dialogs refuse a name that does not exist.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.m_bOverwritePrompt);
+    QStringList filters;
+    for (const ui::FileFilter& filter : request.m_filters)
+        filters << QtNameFilter(filter);
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(QtDefaultSuffix(request.m_strDefaultExtension));
+    return dialog;
+}
+
+std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
+                                                 const ui::FileDialogRequest& request) {
+    if (!m_fileNameAnswers.empty()) {
+        m_fileRequests.push_back(request);
+        std::optional<std::u16string> answer = std::move(m_fileNameAnswers.front());
+        m_fileNameAnswers.pop_front();
+        return answer;
+    }
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(OwnerWidget(owner), request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst().toStdU16String();
+}
+
+void CQtUi::ShellOpen(std::u16string_view target) {
+    QDesktopServices::openUrl(QUrl(ToQString(target), QUrl::TolerantMode));
+}
+
+std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
+    const QByteArray name = QFile::encodeName(ToQString(path));
+    return std::filesystem::path(
+        std::string(name.constData(), static_cast<std::size_t>(name.size())));
+}
+
+void CQtUi::QueueFileName(std::optional<std::u16string> answer) {
+    m_fileNameAnswers.push_back(std::move(answer));
+}
+
+void CQtUi::CaptureMessages() {
+    m_bCaptureMessages = true;
+}

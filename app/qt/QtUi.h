@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "DovadudeUi.h"
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+class CQtDialogWindow;
+
+// The UI layer on Qt 6 Widgets. Needs a QApplication for its whole life.
+class CQtUi : public ui::IUiLayer {
+public:
+    CQtUi();
+    ~CQtUi() override;
+
+    void SetAppName(std::u16string_view name) override;
+    ui::IconHandle LoadIconResource(int nResourceId) override;
+    int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override;
+    void ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
+                     ui::MessageIcon icon) override;
+    std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
+                                              const ui::FileDialogRequest& request) override;
+    void ShellOpen(std::u16string_view target) override;
+    std::filesystem::path SystemPath(std::u16string_view path) const override;
+
+    // The pieces of DoModal, ShowMessage and GetFileName up to the point where they would run
+    // modally. CreateDialogWindow has called OnInitDialog and given the focus as it asked.
+    std::unique_ptr<CQtDialogWindow> CreateDialogWindow(const ui::DialogTemplate& dialog,
+                                                        ui::IDialogEvents& events);
+    std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, std::u16string_view text,
+                                                ui::MessageIcon icon) const;
+    static std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner,
+                                                       const ui::FileDialogRequest& request);
+
+    // Tests answer the modal steps ahead instead of opening windows. Each queued file name
+    // answers one file dialog (nothing: the user cancelled); once messages are captured, message
+    // boxes are recorded instead of shown.
+    struct ShownMessage {
+        std::u16string m_strText;
+        ui::MessageIcon m_icon;
+    };
+    void QueueFileName(std::optional<std::u16string> answer);
+    void CaptureMessages();
+    const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }
+    const std::vector<ui::FileDialogRequest>& FileRequests() const { return m_fileRequests; }
+    int PendingFileNames() const { return static_cast<int>(m_fileNameAnswers.size()); }
+
+private:
+    QString m_strAppName;
+    QIcon m_icon;
+    std::deque<std::optional<std::u16string>> m_fileNameAnswers;
+    std::vector<ui::FileDialogRequest> m_fileRequests;
+    bool m_bCaptureMessages = false;
+    std::vector<ShownMessage> m_shownMessages;
+};

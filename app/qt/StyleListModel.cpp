@@ -1,0 +1,139 @@
+#include "StyleListModel.h"
+
+#include <algorithm>
+
+namespace {
+
+QVariant Alignment(bool bCentered) {
+    return bCentered ? QVariant(static_cast<int>(Qt::AlignCenter))
+                     : QVariant(static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+} // namespace
+
+CStyleListModel::CStyleListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CStyleListModel::InsertColumn(int nCol, std::u16string_view title, bool bCentered) {
+    nCol = std::clamp(nCol, 0, static_cast<int>(m_columns.size()));
+    if (m_nBatchDepth == 0)
+        beginInsertColumns({}, nCol, nCol);
+    const std::size_t oldStride = Stride();
+    m_columns.insert(m_columns.begin() + nCol, Column{std::u16string(title), bCentered});
+    if (m_nRows > 0 && Stride() != oldStride) {
+        // Rows inserted before any column kept their first cell; every row gets one more cell.
+        std::vector<std::u16string> cells(static_cast<std::size_t>(m_nRows) * Stride());
+        for (int row = 0; row < m_nRows; ++row)
+            for (std::size_t col = 0; col < oldStride; ++col) {
+                const std::size_t to = col < static_cast<std::size_t>(nCol) ? col : col + 1;
+                cells[row * Stride() + to] = std::move(m_cells[row * oldStride + col]);
+            }
+        m_cells = std::move(cells);
+    }
+    if (m_nBatchDepth == 0)
+        endInsertColumns();
+}
+
+std::u16string CStyleListModel::ColumnTitle(int nCol) const {
+    if (nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
+        return {};
+    return m_columns[static_cast<std::size_t>(nCol)].m_strTitle;
+}
+
+void CStyleListModel::Clear() {
+    if (m_nBatchDepth == 0)
+        beginResetModel();
+    std::vector<std::u16string>().swap(m_cells);
+    m_nRows = 0;
+    if (m_nBatchDepth == 0)
+        endResetModel();
+}
+
+int CStyleListModel::InsertRow(int nRow, std::u16string firstCell) {
+    nRow = std::clamp(nRow, 0, m_nRows);
+    if (m_nBatchDepth == 0)
+        beginInsertRows({}, nRow, nRow);
+    const std::size_t at = static_cast<std::size_t>(nRow) * Stride();
+    if (nRow == m_nRows)
+        m_cells.resize(m_cells.size() + Stride());
+    else
+        m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(at), Stride(), {});
+    m_cells[at] = std::move(firstCell);
+    ++m_nRows;
+    if (m_nBatchDepth == 0)
+        endInsertRows();
+    return nRow;
+}
+
+bool CStyleListModel::IsCell(int nRow, int nCol) const {
+    return nRow >= 0 && nRow < m_nRows && nCol >= 0 && static_cast<std::size_t>(nCol) < Stride();
+}
+
+void CStyleListModel::SetCell(int nRow, int nCol, std::u16string text) {
+    if (!IsCell(nRow, nCol))
+        return;
+    m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)] =
+        std::move(text);
+    if (m_nBatchDepth == 0) {
+        const QModelIndex changed = index(nRow, nCol);
+        emit dataChanged(changed, changed, {Qt::DisplayRole});
+    }
+}
+
+std::u16string CStyleListModel::Cell(int nRow, int nCol) const {
+    if (!IsCell(nRow, nCol))
+        return {};
+    return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
+}
+
+void CStyleListModel::BeginBatch() {
+    if (m_nBatchDepth++ == 0)
+        beginResetModel();
+}
+
+void CStyleListModel::EndBatch() {
+    if (m_nBatchDepth > 0 && --m_nBatchDepth == 0)
+        endResetModel();
+}
+
+int CStyleListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_nRows;
+}
+
+int CStyleListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant CStyleListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !IsCell(index.row(), index.column()))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdU16String(m_cells[static_cast<std::size_t>(index.row()) * Stride() +
+                                                 static_cast<std::size_t>(index.column())]);
+    case Qt::TextAlignmentRole:
+        return Alignment(m_columns[static_cast<std::size_t>(index.column())].m_bCentered);
+    default:
+        return {};
+    }
+}
+
+QVariant CStyleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(m_columns.size()))
+        return {};
+    const Column& column = m_columns[static_cast<std::size_t>(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdU16String(column.m_strTitle);
+    case Qt::TextAlignmentRole:
+        return Alignment(column.m_bCentered);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CStyleListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
