@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,26 @@ unsigned AnsiCodePageForLocale(std::string_view localeName);
 // ANSI code page (Windows).
 unsigned CurrentAnsiCodePage();
 
+// The whole text decoded at once.
 std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage);
 inline std::u16string DecodeAnsi(std::string_view bytes) {
     return DecodeAnsi(bytes, CurrentAnsiCodePage());
 }
+
+// Decodes many short pieces of text from one code page quickly: single-byte pages through a table
+// made once, pure ASCII pieces of multibyte pages directly (every supported page maps ASCII to
+// itself), anything else through DecodeAnsi.
+class CAnsiDecoder {
+public:
+    explicit CAnsiDecoder(unsigned codePage = CurrentAnsiCodePage());
+    unsigned CodePage() const { return m_nCodePage; }
+    // Replaces `out` with the decoded bytes, reusing its storage.
+    void Decode(std::string_view bytes, std::u16string& out) const;
+
+private:
+    unsigned m_nCodePage;
+    bool m_bSingleByte;
+    std::array<char16_t, 256> m_table{};
+};
 
 } // namespace plotstyle

@@ -1,6 +1,7 @@
 #include "PlotStyleTable.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "SeparatorTokenizer.h"
@@ -23,7 +24,8 @@ enum Section {
 };
 
 bool BeginsWith(std::u16string_view line, std::u16string_view key) {
-    return line.size() >= key.size() && line.compare(0, key.size(), key) == 0;
+    return line.size() >= key.size() &&
+           std::memcmp(line.data(), key.data(), key.size() * sizeof(char16_t)) == 0;
 }
 
 // A section header matches once its spaces are gone, ignoring the case of ASCII letters.
@@ -155,21 +157,24 @@ void CPlotStyleTable::ParseText(const char* pszText) {
         const std::u16string_view line = TrimWhiteSpace(token);
         if (line.empty())
             continue;
-        if (BeginsWith(line, u"aci_table_available="sv)) {
+        // Settings and section lines come first in every state; only lines that begin with one
+        // of these letters can be one of them.
+        const char16_t first = line.front();
+        if (first == u'a' && BeginsWith(line, u"aci_table_available="sv)) {
             if (EqualsIgnoringAsciiCase(line.substr(20), u"true"sv))
                 m_bAciTableAvailable = 1;
-        } else if (BeginsWith(line, u"custom_lineweight_display_units="sv)) {
+        } else if (first == u'c' && BeginsWith(line, u"custom_lineweight_display_units="sv)) {
             m_nLineweightDisplayUnits = ReadInteger(line.substr(32));
-        } else if (BeginsWith(line, u"aci_table"sv)) {
+        } else if (first == u'a' && BeginsWith(line, u"aci_table"sv)) {
             if (IsSectionHeader(line, u"aci_table{"sv))
                 section = SECTION_ACI_TABLE;
-        } else if (BeginsWith(line, u"plot_style"sv)) {
+        } else if (first == u'p' && BeginsWith(line, u"plot_style"sv)) {
             if (IsSectionHeader(line, u"plot_style{"sv))
                 section = SECTION_PLOT_STYLE;
-        } else if (BeginsWith(line, u"custom_lineweight_table"sv)) {
+        } else if (first == u'c' && BeginsWith(line, u"custom_lineweight_table"sv)) {
             if (IsSectionHeader(line, u"custom_lineweight_table{"sv))
                 section = SECTION_CUSTOM_LINEWEIGHTS;
-        } else if (line == u"}"sv) {
+        } else if (first == u'}' && line.size() == 1) {
             section = section == SECTION_STYLE ? SECTION_PLOT_STYLE : SECTION_NONE;
         } else if (section == SECTION_PLOT_STYLE || section == SECTION_STYLE) {
             if (IsRecordOpening(line)) {

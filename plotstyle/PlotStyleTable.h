@@ -28,9 +28,9 @@ struct CColorStyle {
     bool operator==(const CColorStyle&) const = default;
 };
 
-// An ordered, append-only array whose reads refuse a position outside it (std::out_of_range) and
-// whose storage grows the way the table's arrays always have: by an eighth of the element count,
-// at least 4 and at most 1024 elements at a time.
+// An ordered, append-only array whose reads refuse a position outside it (std::out_of_range).
+// When full it grows by an eighth of its element count, at least 4; growth is not capped, so that
+// a table of a hundred thousand styles loads in linear time.
 template <typename T> class CGrowableArray {
 public:
     std::size_t GetSize() const { return m_items.size(); }
@@ -60,7 +60,7 @@ private:
         if (size < m_items.capacity())
             return;
         std::size_t grow = size / 8;
-        grow = grow < 4 ? 4 : (grow > 1024 ? 1024 : grow);
+        grow = grow < 4 ? 4 : grow;
         m_items.reserve(size == 0 ? 1 : size + grow);
     }
 

@@ -1,28 +1,35 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// Splits a decoded text at runs of separator characters (codes below 256 only). Never hands out an
-// empty token.
+#include "AnsiDecoder.h"
+
+// Splits an 8-bit text in the user's ANSI code page at runs of separator characters and hands out
+// each token decoded to UTF-16. Never hands out an empty token.
+//
+// Tokens are decoded one at a time rather than the whole text up front: a file's text can run to
+// tens of megabytes, and a second, UTF-16 copy of it would triple the memory a load needs. The
+// result is the same, because separators are ASCII characters below '@', which every supported
+// code page maps to themselves and never uses inside a multibyte character.
 class CSeparatorTokenizer {
 public:
-    // Decodes the zero-terminated 8-bit text from the user's ANSI code page.
+    // The text is the bytes before the first zero byte; it must outlive the tokenizer.
+    // Separators must be between U+0001 and U+003F.
     CSeparatorTokenizer(const char* pszText, std::u16string_view strSeparators);
-    // Takes an already decoded text.
-    CSeparatorTokenizer(std::u16string strText, std::u16string_view strSeparators);
+    CSeparatorTokenizer(const char* pszText, std::u16string_view strSeparators,
+                        plotstyle::CAnsiDecoder decoder);
 
     // The next token, or false with an empty output once the text is used up. The view stays
-    // valid for the tokenizer's lifetime.
+    // valid until the next call.
     bool NextToken(std::u16string_view& strToken);
     bool NextToken(std::u16string& strToken);
 
 private:
-    bool IsSeparator(char16_t ch) const { return ch < 256 && m_setSeparators[ch]; }
-
-    std::u16string m_strText;
-    std::bitset<256> m_setSeparators;
-    std::size_t m_nPos = 0; // where the next search starts; never beyond the text's end
+    std::string_view m_strText;  // up to, not including, the first zero byte
+    std::string m_strSeparators; // the separator characters, each once
+    std::size_t m_nPos = 0;      // where the next search starts; never beyond the text's end
+    plotstyle::CAnsiDecoder m_decoder;
+    std::u16string m_strToken;
 };

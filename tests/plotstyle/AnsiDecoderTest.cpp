@@ -14,12 +14,30 @@ TEST(AnsiCodePageForLocale, ChoosesThePageWindowsUsesForTheLanguage) {
         unsigned codePage;
     };
     const Case cases[] = {
-        {"C", 1252},          {"POSIX", 1252},       {"C.UTF-8", 1252},    {"en_US.UTF-8", 1252},
-        {"de_DE.UTF-8", 1252}, {"fr_FR@euro", 1252}, {"pl_PL.UTF-8", 1250}, {"cs_CZ", 1250},
-        {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},      {"el_GR.UTF-8", 1253}, {"tr_TR.UTF-8", 1254},
-        {"he_IL.UTF-8", 1255}, {"ar_EG.UTF-8", 1256}, {"lt_LT.UTF-8", 1257}, {"vi_VN", 1258},
-        {"th_TH.UTF-8", 874},  {"ja_JP.UTF-8", 932},  {"ja", 932},          {"zh_CN.UTF-8", 936},
-        {"zh_TW.UTF-8", 950},  {"zh_HK", 950},        {"ko_KR.EUC-KR", 949}, {"sr_RS@latin", 1250},
+        {"C", 1252},
+        {"POSIX", 1252},
+        {"C.UTF-8", 1252},
+        {"en_US.UTF-8", 1252},
+        {"de_DE.UTF-8", 1252},
+        {"fr_FR@euro", 1252},
+        {"pl_PL.UTF-8", 1250},
+        {"cs_CZ", 1250},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},
+        {"el_GR.UTF-8", 1253},
+        {"tr_TR.UTF-8", 1254},
+        {"he_IL.UTF-8", 1255},
+        {"ar_EG.UTF-8", 1256},
+        {"lt_LT.UTF-8", 1257},
+        {"vi_VN", 1258},
+        {"th_TH.UTF-8", 874},
+        {"ja_JP.UTF-8", 932},
+        {"ja", 932},
+        {"zh_CN.UTF-8", 936},
+        {"zh_TW.UTF-8", 950},
+        {"zh_HK", 950},
+        {"ko_KR.EUC-KR", 949},
+        {"sr_RS@latin", 1250},
         {"", 1252},
     };
     for (const Case& c : cases) {
@@ -39,7 +57,8 @@ TEST(DecodeAnsi, Windows1252IncludingItsUndefinedBytes) {
 }
 
 TEST(DecodeAnsi, FollowsTheUsersLocale) {
-    const std::string shiftJis = "plot_style{\n0{\ndescription=\"\x93\xFA\x96\x7B\x8C\xEA \xB1\n}\n}\n";
+    const std::string shiftJis =
+        "plot_style{\n0{\ndescription=\"\x93\xFA\x96\x7B\x8C\xEA \xB1\n}\n}\n";
     CPlotStyleTable table;
     {
         dovadude_test::ScopedEnv lcAll("LC_ALL", nullptr);

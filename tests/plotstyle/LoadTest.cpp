@@ -50,14 +50,17 @@ std::vector<unsigned char> WithBody(const std::vector<unsigned char>& file,
     return out;
 }
 
-std::vector<unsigned char> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<unsigned char> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 class TempDir {
 public:
     TempDir() {
-        m_path = fs::temp_directory_path() /
-                 ("dovadude-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_path =
+            fs::temp_directory_path() /
+            ("dovadude-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -115,7 +118,8 @@ TEST(LoadPlotStyleBytes, Containers) {
         {"bad checksum", badChecksum, LoadOutcome::NotPlotStyleTable},
         {"raw deflate", rawDeflate, LoadOutcome::NotPlotStyleTable},
         {"gzip", gzip, LoadOutcome::NotPlotStyleTable},
-        {"plain text body", Bytes(std::string(60, 'h') + kSmallText), LoadOutcome::NotPlotStyleTable},
+        {"plain text body", Bytes(std::string(60, 'h') + kSmallText),
+         LoadOutcome::NotPlotStyleTable},
         {"one byte", {0x78}, LoadOutcome::NotPlotStyleTable},
         // zlib stops at the stream's end; what follows it is not inflated.
         {"bytes after the stream", trailingGarbage, LoadOutcome::Loaded},
@@ -137,7 +141,8 @@ TEST(LoadPlotStyleBytes, Containers) {
 
 TEST(LoadPlotStyleBytes, ParsesExactlyTheInflatedBytesUpToTheFirstNul) {
     CPlotStyleTable table;
-    const std::string withNul = kSmallText + std::string(1, '\0') + "plot_style{\n1{\nname=\"hidden\n";
+    const std::string withNul =
+        kSmallText + std::string(1, '\0') + "plot_style{\n1{\nname=\"hidden\n";
     ASSERT_EQ(LoadPlotStyleBytes(sample::MakeFile(withNul), table), LoadOutcome::Loaded);
     ASSERT_EQ(table.m_arrStyles.GetSize(), 1u);
     EXPECT_EQ(table.m_arrStyles[0].m_strName, u"Only");
@@ -220,10 +225,12 @@ TEST(LoadPlotStyleFile, FilesThatCannotBeReadGiveTheirMessageAndLeaveTheTable) {
 }
 
 TEST(LoadOutcomeMessage, FixedTexts) {
-    EXPECT_EQ(plotstyle::LoadOutcomeMessage(LoadOutcome::CannotOpen), u"Could not open file to read.");
+    EXPECT_EQ(plotstyle::LoadOutcomeMessage(LoadOutcome::CannotOpen),
+              u"Could not open file to read.");
     EXPECT_EQ(plotstyle::LoadOutcomeMessage(LoadOutcome::CannotCreateMapping),
               u"Could not create file mapping object.");
-    EXPECT_EQ(plotstyle::LoadOutcomeMessage(LoadOutcome::CannotMapView), u"Could not map view of file.");
+    EXPECT_EQ(plotstyle::LoadOutcomeMessage(LoadOutcome::CannotMapView),
+              u"Could not map view of file.");
     EXPECT_EQ(plotstyle::LoadOutcomeMessage(LoadOutcome::NotPlotStyleTable),
               u"The file is not a valid plot style table.");
     EXPECT_EQ(plotstyle::LoadOutcomeMessageUtf8(LoadOutcome::NotPlotStyleTable),
@@ -239,15 +246,17 @@ TEST(LoadPlotStyleFile, NumbersReadTheSameUnderACommaDecimalLocale) {
     // The C library itself now reads "0,5" and would stop at "0.5"'s full stop.
     EXPECT_EQ(std::strtod("0,5", nullptr), 0.5);
     CPlotStyleTable table;
-    const std::string text = "plot_style{\n0{\nlinepattern_size=0.5\n}\n1{\nlinepattern_size=1,5\n}\n}\n"
-                             "custom_lineweight_table{\n0=0.35\n1=2.5e-1\n}\n";
+    const std::string text =
+        "plot_style{\n0{\nlinepattern_size=0.5\n}\n1{\nlinepattern_size=1,5\n}\n}\n"
+        "custom_lineweight_table{\n0=0.35\n1=2.5e-1\n}\n";
     const auto outcome = LoadPlotStyleBytes(sample::MakeFile(text), table);
     std::setlocale(LC_ALL, "C");
     ASSERT_EQ(outcome, LoadOutcome::Loaded);
     ASSERT_EQ(table.m_arrStyles.GetSize(), 2u);
     EXPECT_EQ(table.m_arrStyles[0].m_dLinepatternSize, 0.5);
     EXPECT_EQ(table.m_arrStyles[1].m_dLinepatternSize, 1.0);
-    EXPECT_EQ(std::vector<double>(table.m_arrCustomLineweights.begin(), table.m_arrCustomLineweights.end()),
+    EXPECT_EQ(std::vector<double>(table.m_arrCustomLineweights.begin(),
+                                  table.m_arrCustomLineweights.end()),
               (std::vector<double>{0.35, 0.25}));
 }
 #endif

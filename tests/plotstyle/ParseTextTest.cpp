@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ CPlotStyleTable Parse(const std::string& text) {
 }
 
 // The text of a table with one section around the given lines.
-std::string InPlotStyle(const std::string& lines) { return "plot_style{\n" + lines + "}\n"; }
+std::string InPlotStyle(const std::string& lines) {
+    return "plot_style{\n" + lines + "}\n";
+}
 
 std::vector<std::u16string> Names(const CPlotStyleTable& table) {
     std::vector<std::u16string> names;
@@ -147,9 +150,9 @@ TEST(ParseText, SectionHeaders) {
         bool opensPlotStyle;
     };
     const Case cases[] = {
-        {"plot_style{", true},  {"plot_style {", true},   {"plot_style  {  ", true},
-        {"plot_style\t{", false}, {"PLOT_STYLE{", false}, {"plot_style", false},
-        {"plot_style{x", false}, {"plot_styles{", false}, {"  plot_style{", true},
+        {"plot_style{", true},    {"plot_style {", true},  {"plot_style  {  ", true},
+        {"plot_style\t{", false}, {"PLOT_STYLE{", false},  {"plot_style", false},
+        {"plot_style{x", false},  {"plot_styles{", false}, {"  plot_style{", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
@@ -164,12 +167,10 @@ TEST(ParseText, RecordOpeningLines) {
         bool opens;
     };
     const Case cases[] = {
-        {"0{", true},           {"-3{", true},          {"17{", true},
-        {"2147483647{", true},  {"-2147483648{", true}, {"007{", false},
-        {"+1{", false},         {"1 {", false},         {"{", false},
-        {"1{{", false},         {"{1{", false},         {"2147483648{", false},
-        {"-0{", false},         {"1{ x", false},        {"a{", false},
-        {"-2147483649{", false},
+        {"0{", true},           {"-3{", true},   {"17{", true},  {"2147483647{", true},
+        {"-2147483648{", true}, {"007{", false}, {"+1{", false}, {"1 {", false},
+        {"{", false},           {"1{{", false},  {"{1{", false}, {"2147483648{", false},
+        {"-0{", false},         {"1{ x", false}, {"a{", false},  {"-2147483649{", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -209,7 +210,8 @@ TEST(ParseText, PropertiesGoToTheRecordOpenedLast) {
         {"plot_style{\n0{\nName=\"a\nname=b\nname =\"c\n}", {u""}},
         {"plot_style{\n0{\nname=\"\n}", {u""}},
         {"plot_style{\n0{\nname=\"\"\n}", {u"\""}},
-        {"plot_style{\n0{\n  name=\"  two spaces kept inside  \t\n}", {u"  two spaces kept inside"}},
+        {"plot_style{\n0{\n  name=\"  two spaces kept inside  \t\n}",
+         {u"  two spaces kept inside"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -291,7 +293,7 @@ TEST(ParseText, ASecondCallStartsFromAnEmptyTable) {
     EXPECT_EQ(table.m_arrStyles.GetCapacity(), 0u);
 }
 
-TEST(ParseText, StorageGrowsByAnEighthBetweenFourAndTenTwentyFour) {
+TEST(ParseText, StorageGrowsByAnEighthAndAtLeastFour) {
     CGrowableArray<double> values;
     std::vector<std::size_t> capacities;
     for (int i = 0; i < 20000; ++i) {
@@ -301,12 +303,10 @@ TEST(ParseText, StorageGrowsByAnEighthBetweenFourAndTenTwentyFour) {
     }
     EXPECT_EQ(std::vector<std::size_t>(capacities.begin(), capacities.begin() + 6),
               (std::vector<std::size_t>{0, 1, 5, 9, 13, 17}));
-    // 8192 / 8 = 1024 reaches the cap; from then on every step is 1024.
-    for (std::size_t i = 1; i < capacities.size(); ++i) {
-        if (capacities[i - 1] >= 8192) {
-            EXPECT_EQ(capacities[i] - capacities[i - 1], 1024u);
-        }
-    }
+    // Geometric growth without a cap keeps large tables linear to load.
+    for (std::size_t i = 2; i < capacities.size(); ++i)
+        EXPECT_EQ(capacities[i],
+                  capacities[i - 1] + std::max<std::size_t>(4, capacities[i - 1] / 8));
 }
 
 TEST(ParseText, CharactersAboveLatin1StayInTheirLine) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "AnsiDecoder.h"
 #include "SeparatorTokenizer.h"
 #include "TextRules.h"
 
@@ -51,30 +53,18 @@ struct RealCase {
 TEST(ReadReal, ReadsTheLongestDecimalNumberWithAFullStop) {
     const double inf = std::numeric_limits<double>::infinity();
     const RealCase cases[] = {
-        {u"0.5", 0.5},
-        {u"1,5", 1.0},
-        {u" 0.25", 0.25},
-        {u"+2.5", 2.5},
-        {u"-0.35", -0.35},
-        {u".5", 0.5},
-        {u"5.", 5.0},
-        {u"1.2.3", 1.2},
-        {u"1e3", 1000.0},
-        {u"1E-2", 0.01},
-        {u"1e", 1.0},
-        {u"1e+", 1.0},
-        {u"2.5e+1x", 25.0},
-        {u".", 0.0},
-        {u"abc", 0.0},
-        {u"", 0.0},
-        {u"inf", 0.0},
-        {u"nan", 0.0},
-        {u"0x1p3", 0.0},
-        {u"1e400", inf},
-        {u"-1e400", -inf},
-        {u"1e99999999999999999999", inf},
-        {u"1e-400", 0.0},
-        {u"0.000000000000000000000000000000001e-300", 0.0},
+        {u"0.5", 0.5},      {u"1,5", 1.0},
+        {u" 0.25", 0.25},   {u"+2.5", 2.5},
+        {u"-0.35", -0.35},  {u".5", 0.5},
+        {u"5.", 5.0},       {u"1.2.3", 1.2},
+        {u"1e3", 1000.0},   {u"1E-2", 0.01},
+        {u"1e", 1.0},       {u"1e+", 1.0},
+        {u"2.5e+1x", 25.0}, {u".", 0.0},
+        {u"abc", 0.0},      {u"", 0.0},
+        {u"inf", 0.0},      {u"nan", 0.0},
+        {u"0x1p3", 0.0},    {u"1e400", inf},
+        {u"-1e400", -inf},  {u"1e99999999999999999999", inf},
+        {u"1e-400", 0.0},   {u"0.000000000000000000000000000000001e-300", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -99,13 +89,43 @@ TEST(EqualsIgnoringAsciiCase, FoldsOnlyAsciiLetters) {
 }
 
 TEST(SeparatorTokenizer, SplitsAtRunsOfSeparatorsAndNeverGivesAnEmptyToken) {
-    CSeparatorTokenizer tokenizer(std::u16string(u"\r\n\r\na\rb\n\nc d\r\n\u010D\u010A"), u"\r\n");
+    // In 1250, 0x8D and 0x8A decode to U+0164 and U+0160, whose low bytes are no separators
+    // either; only the bytes CR and LF split.
+    CSeparatorTokenizer tokenizer("\r\n\r\na\rb\n\nc d\r\n\x8D\x8A\xE8", u"\r\n",
+                                  CAnsiDecoder(1250));
     std::u16string token;
     std::vector<std::u16string> tokens;
     while (tokenizer.NextToken(token))
         tokens.push_back(token);
-    // U+010D and U+010A share their low byte with CR and LF but are no separators.
-    EXPECT_EQ(tokens, (std::vector<std::u16string>{u"a", u"b", u"c d", u"\u010D\u010A"}));
+    EXPECT_EQ(tokens, (std::vector<std::u16string>{u"a", u"b", u"c d", u"\u0164\u0160\u010D"}));
     EXPECT_TRUE(token.empty());
     EXPECT_FALSE(tokenizer.NextToken(token));
+}
+
+TEST(SeparatorTokenizer, DecodingLineByLineEqualsDecodingTheWholeText) {
+    const std::string text = "\x93\xFA\x96\x7B\r\nabc\x93\n\x82\xA0\x82\r\x81\x40 z\x82";
+    for (unsigned codePage : {932u, 936u, 949u, 950u, 1252u, 1255u, 1258u, 874u}) {
+        SCOPED_TRACE(codePage);
+        std::u16string joined;
+        CSeparatorTokenizer tokenizer(text.c_str(), u"\r\n", CAnsiDecoder(codePage));
+        std::u16string token;
+        while (tokenizer.NextToken(token))
+            joined += token + u'|';
+        // The whole text decoded at once, then split at CR and LF.
+        const std::u16string expected = DecodeAnsi(text, codePage);
+        std::u16string split;
+        std::u16string current;
+        for (char16_t ch : expected) {
+            if (ch == u'\r' || ch == u'\n') {
+                if (!current.empty())
+                    split += current + u'|';
+                current.clear();
+            } else {
+                current += ch;
+            }
+        }
+        if (!current.empty())
+            split += current + u'|';
+        EXPECT_EQ(joined, split);
+    }
 }

@@ -1,5 +1,6 @@
 #include "AnsiDecoder.h"
 
+#include <algorithm>
 #include <string>
 
 namespace plotstyle {
@@ -45,6 +46,52 @@ unsigned AnsiCodePageForLocale(std::string_view localeName) {
         if (entry.language == language)
             return entry.codePage;
     return 1252;
+}
+
+} // namespace plotstyle
+
+namespace plotstyle {
+
+static bool IsMultiBytePage(unsigned codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+CAnsiDecoder::CAnsiDecoder(unsigned codePage)
+    : m_nCodePage(IsSupportedAnsiCodePage(codePage) ? codePage : 1252),
+      m_bSingleByte(!IsMultiBytePage(m_nCodePage)) {
+    if (!m_bSingleByte)
+        return;
+    char all[256];
+    for (unsigned byte = 0; byte < 256; ++byte)
+        all[byte] = static_cast<char>(byte);
+    const std::u16string decoded = DecodeAnsi(std::string_view(all, 256), m_nCodePage);
+    if (decoded.size() == 256) {
+        std::copy(decoded.begin(), decoded.end(), m_table.begin());
+        return;
+    }
+    // A page that combines characters when they stand together: one byte at a time.
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const std::u16string one = DecodeAnsi(std::string_view(all + byte, 1), m_nCodePage);
+        m_table[byte] = one.size() == 1 ? one[0] : static_cast<char16_t>(byte);
+    }
+}
+
+void CAnsiDecoder::Decode(std::string_view bytes, std::u16string& out) const {
+    out.resize(bytes.size());
+    char16_t* target = out.data();
+    if (m_bSingleByte) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            target[i] = m_table[static_cast<unsigned char>(bytes[i])];
+        return;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80) {
+            out = DecodeAnsi(bytes, m_nCodePage);
+            return;
+        }
+        target[i] = byte;
+    }
 }
 
 } // namespace plotstyle
