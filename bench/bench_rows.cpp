@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,29 +19,89 @@ CPlotStyleTable LoadText(const std::string& text) {
     return table;
 }
 
-// Every cell text of the table, then the CSV file made of them: what Output costs after a load.
-void RowsAndCsv(benchmark::State& state, const std::string& text) {
-    const CPlotStyleTable table = LoadText(text);
-    for (auto _ : state) {
-        std::vector<std::vector<std::u16string>> rows;
-        rows.reserve(table.m_arrStyles.GetSize());
-        for (const CColorStyle& style : table.m_arrStyles)
-            rows.push_back(FormatStyleRow(style, table));
-        const std::string csv = content::CsvFile(StyleColumnTitles(), rows);
-        benchmark::DoNotOptimize(csv.data());
-    }
+std::vector<std::vector<std::u16string>> AllRows(const CPlotStyleTable& table) {
+    std::vector<std::vector<std::u16string>> rows;
+    rows.reserve(table.m_arrStyles.GetSize());
+    for (const CColorStyle& style : table.m_arrStyles)
+        rows.push_back(FormatStyleRow(style, table));
+    return rows;
+}
+
+void CountStyles(benchmark::State& state, const CPlotStyleTable& table) {
+    state.counters["styles"] = static_cast<double>(table.m_arrStyles.GetSize());
     state.SetItemsProcessed(state.iterations() *
                             static_cast<std::int64_t>(table.m_arrStyles.GetSize()));
 }
 
-void BM_RowsCsv_ColorDependent255(benchmark::State& state) {
-    RowsAndCsv(state, sample::ColorDependentText(255));
+// Every cell text of every row: what filling the list costs after a load.
+void Rows(benchmark::State& state, const std::string& text) {
+    const CPlotStyleTable table = LoadText(text);
+    for (auto _ : state) {
+        const auto rows = AllRows(table);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    CountStyles(state, table);
 }
-BENCHMARK(BM_RowsCsv_ColorDependent255);
 
-void BM_RowsCsv_Named100000(benchmark::State& state) {
-    RowsAndCsv(state, sample::NamedText(100000));
+// Every cell text and the CSV line of every row, one line at a time as an export writes them.
+void RowsCsvLines(benchmark::State& state, const std::string& text) {
+    const CPlotStyleTable table = LoadText(text);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = content::CsvLine(StyleColumnTitles()).size() + content::CsvLineEnd.size();
+        for (const CColorStyle& style : table.m_arrStyles) {
+            const std::string line = content::CsvLine(FormatStyleRow(style, table));
+            benchmark::DoNotOptimize(line.data());
+            bytes += line.size() + content::CsvLineEnd.size();
+        }
+    }
+    CountStyles(state, table);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_RowsCsv_Named100000)->Unit(benchmark::kMillisecond);
+
+// Every cell text, then the whole CSV file in one buffer.
+void RowsCsvFile(benchmark::State& state, const std::string& text) {
+    const CPlotStyleTable table = LoadText(text);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string csv = content::CsvFile(StyleColumnTitles(), AllRows(table));
+        benchmark::DoNotOptimize(csv.data());
+        bytes = csv.size();
+    }
+    CountStyles(state, table);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+std::string ColorDependent255() {
+    return sample::ColorDependentText(255);
+}
+std::string Named100000() {
+    return sample::NamedText(100000);
+}
+
+// BM_<kind>_<table> for every pair; the sample text is made only when its benchmark runs.
+const bool registered = [] {
+    const struct {
+        const char* name;
+        std::string (*make)();
+        benchmark::TimeUnit unit;
+    } tables[] = {
+        {"ColorDependent255", ColorDependent255, benchmark::kMicrosecond},
+        {"Named100000", Named100000, benchmark::kMillisecond},
+    };
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&, const std::string&);
+    } kinds[] = {{"Rows", Rows}, {"RowsCsvLines", RowsCsvLines}, {"RowsCsvFile", RowsCsvFile}};
+    for (const auto& table : tables)
+        for (const auto& kind : kinds)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_") + kind.name + "_" + table.name).c_str(),
+                [run = kind.run, make = table.make](benchmark::State& state) {
+                    run(state, make());
+                })
+                ->Unit(table.unit);
+    return true;
+}();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ColorNames.h"
 
+#include <algorithm>
+
 #include "NumberText.h"
 
 using presentation::DecimalText;
@@ -70,6 +72,24 @@ std::array<ColorNameEntry, 248> MakeColorNameTable() {
 
 const std::array<ColorNameEntry, 248> ColorNameTable = MakeColorNameTable();
 
+namespace {
+
+// No two entries share a value, so a search by value finds the same entry as a scan in table
+// order; a binary search keeps naming colours cheap for tables of many thousand styles.
+std::array<const ColorNameEntry*, 248> SortByValue(const std::array<ColorNameEntry, 248>& table) {
+    std::array<const ColorNameEntry*, 248> sorted;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        sorted[i] = &table[i];
+    std::sort(sorted.begin(), sorted.end(), [](const ColorNameEntry* a, const ColorNameEntry* b) {
+        return a->m_nRGB < b->m_nRGB;
+    });
+    return sorted;
+}
+
+const std::array<const ColorNameEntry*, 248> EntriesByValue = SortByValue(ColorNameTable);
+
+} // namespace
+
 std::u16string FormatColorName(const CColorStyle& style) {
     const auto color = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF;
     const int red = static_cast<int>(color >> 16);
@@ -77,8 +97,10 @@ std::u16string FormatColorName(const CColorStyle& style) {
     const int blue = static_cast<int>(color & 0xFF);
     if (red != 0 && red != 255 && red == green && red == blue)
         return u"grey " + DecimalText(((255 - red) * 100 + 254) / 255) + u"%";
-    for (const ColorNameEntry& entry : ColorNameTable)
-        if (entry.m_nRGB == color)
-            return entry.m_strColorName;
+    const auto found = std::lower_bound(
+        EntriesByValue.begin(), EntriesByValue.end(), color,
+        [](const ColorNameEntry* entry, std::uint32_t value) { return entry->m_nRGB < value; });
+    if (found != EntriesByValue.end() && (*found)->m_nRGB == color)
+        return (*found)->m_strColorName;
     return DecimalText(red) + u", " + DecimalText(green) + u", " + DecimalText(blue);
 }

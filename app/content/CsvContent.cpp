@@ -1,5 +1,7 @@
 #include "CsvContent.h"
 
+#include <algorithm>
+
 namespace content {
 
 namespace {
@@ -9,11 +11,12 @@ constexpr std::size_t FieldWidth = 26;
 // Appends one field as "%-26s," would write it, one byte per UTF-16 code unit, so the width in
 // bytes is always the width counted in code units.
 void AppendField(std::string& line, std::u16string_view text) {
+    const std::size_t start = line.size();
+    line.resize(start + std::max(text.size(), FieldWidth) + 1, ' ');
+    char* out = line.data() + start;
     for (char16_t unit : text)
-        line.push_back(unit <= 0xFF ? static_cast<char>(static_cast<unsigned char>(unit)) : '?');
-    if (text.size() < FieldWidth)
-        line.append(FieldWidth - text.size(), ' ');
-    line.push_back(',');
+        *out++ = unit <= 0xFF ? static_cast<char>(static_cast<unsigned char>(unit)) : '?';
+    line.back() = ',';
 }
 
 void AppendLine(std::string& out, const std::vector<std::u16string>& fields) {
