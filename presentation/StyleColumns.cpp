@@ -42,7 +42,7 @@ std::u16string LineweightCell(const CColorStyle& style, const CPlotStyleTable& t
 } // namespace
 
 // clang-format off
-const std::array<CStyleColumn, 13> StyleColumns = {{
+constinit const std::array<CStyleColumn, 13> StyleColumns = {{
     {u"Name",                 120, true, NameCell},
     {u"Description",          120, true, DescriptionCell},
     {u"Color",                120, true, StyleOnly<FormatColorName>},

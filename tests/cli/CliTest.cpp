@@ -68,8 +68,10 @@ const char* const OneStyleText = "description=\"tiny\n"
 class Cli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+#ifndef _WIN32
         // The file's 8-bit text is read in the ANSI code page of the locale; pin it to 1252.
         setenv("LC_ALL", "C", 1);
+#endif
         dir = fs::path(::testing::TempDir()) / "dovadude_cli_test";
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -79,9 +81,13 @@ protected:
         ASSERT_TRUE(sample::WriteFile(Path("one.ctb"), sample::MakeFile(OneStyleText)));
         ASSERT_TRUE(sample::WriteFile(Path("broken.ctb"), {1, 2, 3}));
     }
-    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static void TearDownTestSuite() {
+        fs::remove_all(dir);
+    }
 
-    static std::string Path(const std::string& name) { return (dir / name).string(); }
+    static std::string Path(const std::string& name) {
+        return (dir / name).string();
+    }
 
     // What the content rules make of the file, independently of the command.
     static std::string ExpectedCsv(const std::string& name) {
