@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,8 +28,11 @@ public:
     bool NextToken(std::u16string& strToken);
 
 private:
-    std::string_view m_strText;  // up to, not including, the first zero byte
-    std::string m_strSeparators; // the separator characters, each once
+    std::size_t FindSeparator(std::size_t pos) const;
+
+    std::string_view m_strText; // up to, not including, the first zero byte
+    std::bitset<256> m_setSeparators;
+    std::string m_strSeparators; // the same characters, each once, for the fast search
     std::size_t m_nPos = 0;      // where the next search starts; never beyond the text's end
     plotstyle::CAnsiDecoder m_decoder;
     std::u16string m_strToken;
