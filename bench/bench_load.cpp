@@ -17,7 +17,8 @@ struct SampleFile {
     std::vector<unsigned char> bytes;
     std::filesystem::path path;
 
-    SampleFile(std::string t, const char* name) : text(std::move(t)), bytes(sample::MakeFile(text)) {
+    SampleFile(std::string t, const char* name)
+        : text(std::move(t)), bytes(sample::MakeFile(text)) {
         path = std::filesystem::temp_directory_path() / name;
         sample::WriteFile(path.string(), bytes);
     }
@@ -61,12 +62,24 @@ void Parse(benchmark::State& state, const SampleFile& file) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.text.size()));
 }
 
-void BM_Inflate_ColorDependent255(benchmark::State& state) { Inflate(state, ColorDependent()); }
-void BM_Load_ColorDependent255(benchmark::State& state) { Load(state, ColorDependent()); }
-void BM_Parse_ColorDependent255(benchmark::State& state) { Parse(state, ColorDependent()); }
-void BM_Inflate_Named100000(benchmark::State& state) { Inflate(state, Named()); }
-void BM_Load_Named100000(benchmark::State& state) { Load(state, Named()); }
-void BM_Parse_Named100000(benchmark::State& state) { Parse(state, Named()); }
+void BM_Inflate_ColorDependent255(benchmark::State& state) {
+    Inflate(state, ColorDependent());
+}
+void BM_Load_ColorDependent255(benchmark::State& state) {
+    Load(state, ColorDependent());
+}
+void BM_Parse_ColorDependent255(benchmark::State& state) {
+    Parse(state, ColorDependent());
+}
+void BM_Inflate_Named100000(benchmark::State& state) {
+    Inflate(state, Named());
+}
+void BM_Load_Named100000(benchmark::State& state) {
+    Load(state, Named());
+}
+void BM_Parse_Named100000(benchmark::State& state) {
+    Parse(state, Named());
+}
 
 } // namespace
 
