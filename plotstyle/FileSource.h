@@ -32,9 +32,12 @@ public:
 private:
     const unsigned char* m_pData = nullptr;
     std::size_t m_nSize = 0;
-    std::unique_ptr<unsigned char[]> m_buffer; // POSIX
-    void* m_hFile = nullptr;                   // Windows: file handle
-    void* m_hMapping = nullptr;                // Windows: mapping handle
+#ifdef _WIN32
+    void* m_hFile = nullptr;    // file handle
+    void* m_hMapping = nullptr; // mapping handle
+#else
+    std::unique_ptr<unsigned char[]> m_buffer;
+#endif
 };
 
 } // namespace plotstyle
