@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+#include <zlib.h>
+
+#include "PlotStyleFile.h"
+#include "SampleTables.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using plotstyle::LoadOutcome;
+using plotstyle::LoadPlotStyleBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+CPlotStyleTable Parsed(const std::string& text) {
+    CPlotStyleTable table;
+    table.ParseText(text.c_str());
+    return table;
+}
+
+// What a file's bytes must give, worked out with zlib's streaming inflate instead of the loader's
+// one bounded call: the text, when the body inflates completely into at most N bytes.
+std::optional<std::string> ExpectedText(const std::vector<unsigned char>& file) {
+    if (file.size() < 60)
+        return std::nullopt;
+    const std::uint32_t declared =
+        file[52] | file[53] << 8 | file[54] << 16 | static_cast<std::uint32_t>(file[55]) << 24;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    stream.next_in = const_cast<Bytef*>(file.data() + 60);
+    stream.avail_in = static_cast<uInt>(file.size() - 60);
+    std::string text;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        unsigned char chunk[4096];
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        text.append(reinterpret_cast<const char*>(chunk), sizeof chunk - stream.avail_out);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            break; // the body ends inside the stream
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || text.size() > declared)
+        return std::nullopt;
+    return text;
+}
+
+// Loads the bytes from an exactly sized heap copy, so that the address sanitizer sees any read
+// past their end, into a table that already holds something.
+void ExpectLoadAsZlibSays(const std::vector<unsigned char>& file) {
+    CPlotStyleTable table = Parsed("plot_style{\n0{\nname=\"previous\n}\n}\n");
+    const CPlotStyleTable before = table;
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[file.size()]);
+    std::copy(file.begin(), file.end(), exact.get());
+    const LoadOutcome outcome = LoadPlotStyleBytes({exact.get(), file.size()}, table);
+    if (const std::optional<std::string> text = ExpectedText(file)) {
+        ASSERT_EQ(outcome, LoadOutcome::Loaded);
+        EXPECT_EQ(table, Parsed(*text));
+    } else {
+        ASSERT_EQ(outcome, LoadOutcome::NotPlotStyleTable);
+        EXPECT_EQ(table, before);
+    }
+}
+
+} // namespace
+
+TEST(HostileFile, EveryBitFlippedInTurnGivesWhatZlibMakesOfIt) {
+    // Header, declared length and body alike: most flips break the stream or its checksum, some
+    // change only N or a header byte nobody reads.
+    const std::vector<unsigned char> good = sample::MakeFile(sample::NamedText(2));
+    for (std::size_t bit = 0; bit < good.size() * 8; ++bit) {
+        SCOPED_TRACE(testing::Message() << "byte " << bit / 8 << " bit " << bit % 8);
+        std::vector<unsigned char> flipped = good;
+        flipped[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+        ExpectLoadAsZlibSays(flipped);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(HostileFile, DeclaredLengthsFarFromWhatTheBodyGives) {
+    // Line breaks compress about a thousandfold, close to the most deflate can do: the loader must
+    // not take such a body for one too short to fill N.
+    const std::string dense = std::string(4 << 20, '\n') + "plot_style{\n0{\nname=\"end\n}\n}\n";
+    const std::string sparse = sample::ColorDependentText(2);
+    const auto size = static_cast<std::uint32_t>(dense.size());
+    struct Case {
+        const std::string& text;
+        std::uint32_t declared;
+    };
+    const Case cases[] = {
+        {dense, size},         {dense, size - 1},     {dense, 0x80000000u}, {dense, 0xFFFFFFFFu},
+        {sparse, 0},           {sparse, 1},           {sparse, 59},         {sparse, 60},
+        {sparse, 0x7FFFFFFFu}, {sparse, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.size() << " bytes of text, N " << c.declared);
+        ExpectLoadAsZlibSays(sample::MakeFile(c.text, c.declared));
+    }
+}
+
+#ifndef _WIN32
+// Another program keeps replacing the file while the viewer loads it: cut to nothing, written
+// again in pieces, shortened, overwritten in place by a file of another length. Each load gives
+// one of the fixed outcomes and leaves the table alone, or gives one of the two tables whole.
+TEST(HostileFile, AFileRewrittenWhileItLoads) {
+    const fs::path path =
+        fs::temp_directory_path() / ("dovadude-hostile-" + std::to_string(::getpid()) + ".ctb");
+    const std::string textA = sample::ColorDependentText(255);
+    const std::string textB = sample::NamedText(300);
+    const std::vector<unsigned char> fileA = sample::MakeFile(textA);
+    const std::vector<unsigned char> fileB = sample::MakeFile(textB);
+    const CPlotStyleTable tableA = Parsed(textA), tableB = Parsed(textB);
+    ASSERT_TRUE(sample::WriteFile(path.string(), fileA));
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (unsigned round = 0; !stop; ++round) {
+            const std::vector<unsigned char>& bytes = round % 2 ? fileB : fileA;
+            const int fd = ::open(path.c_str(), round % 4 == 0 ? O_WRONLY | O_TRUNC : O_WRONLY);
+            if (fd < 0)
+                continue;
+            const std::size_t half = bytes.size() / 2;
+            bool ok = ::pwrite(fd, bytes.data(), half, 0) == static_cast<ssize_t>(half);
+            ok = ok &&
+                 ::pwrite(fd, bytes.data() + half, bytes.size() - half, static_cast<off_t>(half)) ==
+                     static_cast<ssize_t>(bytes.size() - half);
+            if (ok && round % 5 == 4)
+                ok = ::ftruncate(fd, static_cast<off_t>(bytes.size() * 2 / 3)) == 0;
+            ::close(fd);
+            (void)ok;
+            // Let some loads find the file whole as well.
+            std::this_thread::sleep_for(std::chrono::microseconds(round % 3 * 200));
+        }
+    });
+
+    std::map<LoadOutcome, int> seen;
+    CPlotStyleTable table;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int load = 0; load < 2000 && std::chrono::steady_clock::now() < deadline; ++load) {
+        const CPlotStyleTable before = table;
+        const LoadOutcome outcome = plotstyle::LoadPlotStyleFile(path, table);
+        ++seen[outcome];
+        if (outcome == LoadOutcome::Loaded)
+            EXPECT_TRUE(table == tableA || table == tableB) << "load " << load;
+        else
+            EXPECT_EQ(table, before) << "load " << load;
+        if (HasFailure())
+            break;
+    }
+    stop = true;
+    writer.join();
+    fs::remove(path);
+    std::string counts;
+    for (const auto& [outcome, count] : seen)
+        counts += std::to_string(static_cast<int>(outcome)) + ":" + std::to_string(count) + " ";
+    RecordProperty("outcomes", counts);
+    std::printf("outcomes (outcome:loads) %s\n", counts.c_str());
+}
+#endif
