@@ -67,11 +67,11 @@ void CQtListControl::DeleteAllItems() {
 }
 
 int CQtListControl::InsertItem(int nItem, std::u16string text) {
-    return m_pModel->InsertRow(nItem, std::move(text));
+    return m_pModel->InsertRow(nItem, text);
 }
 
 void CQtListControl::SetItemText(int nItem, int nSubItem, std::u16string text) {
-    m_pModel->SetCell(nItem, nSubItem, std::move(text));
+    m_pModel->SetCell(nItem, nSubItem, text);
 }
 
 std::u16string CQtListControl::GetItemText(int nItem, int nSubItem) const {

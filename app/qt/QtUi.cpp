@@ -62,7 +62,7 @@ ui::IconHandle CQtUi::LoadIconResource(int nResourceId) {
     if (nResourceId != IDR_MAINFRAME)
         return {};
     if (m_icon.isNull()) {
-        m_icon.addFile(QStringLiteral(":/icons/dovadude.svg"));
+        // The pictures rendered at each size, so that no size depends on an SVG plugin.
         for (int size : {16, 24, 32, 48, 64, 128, 256})
             m_icon.addFile(QStringLiteral(":/icons/dovadude-%1.png").arg(size), QSize(size, size));
     }
@@ -119,12 +119,8 @@ std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
 
 std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
                                                  const ui::FileDialogRequest& request) {
-    if (!m_fileNameAnswers.empty()) {
-        m_fileRequests.push_back(request);
-        std::optional<std::u16string> answer = std::move(m_fileNameAnswers.front());
-        m_fileNameAnswers.pop_front();
-        return answer;
-    }
+    if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
+        return *answer;
     const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(OwnerWidget(owner), request);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
@@ -139,12 +135,4 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
     const QByteArray name = QFile::encodeName(ToQString(path));
     return std::filesystem::path(
         std::string(name.constData(), static_cast<std::size_t>(name.size())));
-}
-
-void CQtUi::QueueFileName(std::optional<std::u16string> answer) {
-    m_fileNameAnswers.push_back(std::move(answer));
-}
-
-void CQtUi::CaptureMessages() {
-    m_bCaptureMessages = true;
 }

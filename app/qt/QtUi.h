@@ -2,12 +2,12 @@
 
 #include <QIcon>
 #include <QString>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "DovadudeUi.h"
+#include "FileNameAnswers.h"
 
 class QFileDialog;
 class QMessageBox;
@@ -39,24 +39,20 @@ public:
     static std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner,
                                                        const ui::FileDialogRequest& request);
 
-    // Tests answer the modal steps ahead instead of opening windows. Each queued file name
-    // answers one file dialog (nothing: the user cancelled); once messages are captured, message
-    // boxes are recorded instead of shown.
+    // Tests answer the modal steps ahead instead of opening windows: file dialogs from the
+    // queue, and message boxes, once captured, are recorded instead of shown.
+    ui::CFileNameAnswers& FileNameAnswers() { return m_fileNameAnswers; }
     struct ShownMessage {
         std::u16string m_strText;
         ui::MessageIcon m_icon;
     };
-    void QueueFileName(std::optional<std::u16string> answer);
-    void CaptureMessages();
+    void CaptureMessages() { m_bCaptureMessages = true; }
     const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }
-    const std::vector<ui::FileDialogRequest>& FileRequests() const { return m_fileRequests; }
-    int PendingFileNames() const { return static_cast<int>(m_fileNameAnswers.size()); }
 
 private:
     QString m_strAppName;
     QIcon m_icon;
-    std::deque<std::optional<std::u16string>> m_fileNameAnswers;
-    std::vector<ui::FileDialogRequest> m_fileRequests;
+    ui::CFileNameAnswers m_fileNameAnswers;
     bool m_bCaptureMessages = false;
     std::vector<ShownMessage> m_shownMessages;
 };

@@ -21,11 +21,11 @@ void CStyleListModel::InsertColumn(int nCol, std::u16string_view title, bool bCe
     m_columns.insert(m_columns.begin() + nCol, Column{std::u16string(title), bCentered});
     if (m_nRows > 0 && Stride() != oldStride) {
         // Rows inserted before any column kept their first cell; every row gets one more cell.
-        std::vector<std::u16string> cells(static_cast<std::size_t>(m_nRows) * Stride());
-        for (int row = 0; row < m_nRows; ++row)
+        std::vector<Span> cells(static_cast<std::size_t>(m_nRows) * Stride());
+        for (std::size_t row = 0; row < static_cast<std::size_t>(m_nRows); ++row)
             for (std::size_t col = 0; col < oldStride; ++col) {
                 const std::size_t to = col < static_cast<std::size_t>(nCol) ? col : col + 1;
-                cells[row * Stride() + to] = std::move(m_cells[row * oldStride + col]);
+                cells[row * Stride() + to] = m_cells[row * oldStride + col];
             }
         m_cells = std::move(cells);
     }
@@ -42,13 +42,15 @@ std::u16string CStyleListModel::ColumnTitle(int nCol) const {
 void CStyleListModel::Clear() {
     if (m_nBatchDepth == 0)
         beginResetModel();
-    std::vector<std::u16string>().swap(m_cells);
+    // The buffers keep their room for the next rebuild.
+    m_cells.clear();
+    m_text.clear();
     m_nRows = 0;
     if (m_nBatchDepth == 0)
         endResetModel();
 }
 
-int CStyleListModel::InsertRow(int nRow, std::u16string firstCell) {
+int CStyleListModel::InsertRow(int nRow, std::u16string_view firstCell) {
     nRow = std::clamp(nRow, 0, m_nRows);
     if (m_nBatchDepth == 0)
         beginInsertRows({}, nRow, nRow);
@@ -56,8 +58,8 @@ int CStyleListModel::InsertRow(int nRow, std::u16string firstCell) {
     if (nRow == m_nRows)
         m_cells.resize(m_cells.size() + Stride());
     else
-        m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(at), Stride(), {});
-    m_cells[at] = std::move(firstCell);
+        m_cells.insert(m_cells.begin() + static_cast<std::ptrdiff_t>(at), Stride(), Span{});
+    m_cells[at] = Append(firstCell);
     ++m_nRows;
     if (m_nBatchDepth == 0)
         endInsertRows();
@@ -68,11 +70,10 @@ bool CStyleListModel::IsCell(int nRow, int nCol) const {
     return nRow >= 0 && nRow < m_nRows && nCol >= 0 && static_cast<std::size_t>(nCol) < Stride();
 }
 
-void CStyleListModel::SetCell(int nRow, int nCol, std::u16string text) {
+void CStyleListModel::SetCell(int nRow, int nCol, std::u16string_view text) {
     if (!IsCell(nRow, nCol))
         return;
-    m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)] =
-        std::move(text);
+    CellSpan(nRow, nCol) = Append(text);
     if (m_nBatchDepth == 0) {
         const QModelIndex changed = index(nRow, nCol);
         emit dataChanged(changed, changed, {Qt::DisplayRole});
@@ -82,7 +83,14 @@ void CStyleListModel::SetCell(int nRow, int nCol, std::u16string text) {
 std::u16string CStyleListModel::Cell(int nRow, int nCol) const {
     if (!IsCell(nRow, nCol))
         return {};
-    return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
+    const Span& span = CellSpan(nRow, nCol);
+    return m_text.substr(span.m_nStart, span.m_nLength);
+}
+
+CStyleListModel::Span CStyleListModel::Append(std::u16string_view text) {
+    const Span span{m_text.size(), text.size()};
+    m_text.append(text);
+    return span;
 }
 
 void CStyleListModel::BeginBatch() {
@@ -107,9 +115,11 @@ QVariant CStyleListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsCell(index.row(), index.column()))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdU16String(m_cells[static_cast<std::size_t>(index.row()) * Stride() +
-                                                 static_cast<std::size_t>(index.column())]);
+    case Qt::DisplayRole: {
+        const Span& span = CellSpan(index.row(), index.column());
+        return QString(reinterpret_cast<const QChar*>(m_text.data() + span.m_nStart),
+                       static_cast<qsizetype>(span.m_nLength));
+    }
     case Qt::TextAlignmentRole:
         return Alignment(m_columns[static_cast<std::size_t>(index.column())].m_bCentered);
     default:

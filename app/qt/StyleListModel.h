@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-// The texts of a report list: column titles and rows of cells, held as the list's owner hands
-// them over and turned into display strings only for the rows on screen. Between BeginBatch and
-// EndBatch changes are gathered silently and the views see one reset at the end.
+// The texts of a report list: column titles and rows of cells. The cells' characters sit one
+// after another in a single buffer and become display strings only for the rows on screen, so a
+// rebuild of a hundred thousand rows costs no allocation per cell and its clearing is one step.
+// Between BeginBatch and EndBatch changes are gathered silently and the views see one reset.
 class CStyleListModel : public QAbstractTableModel {
 public:
     explicit CStyleListModel(QObject* parent = nullptr);
@@ -16,8 +17,8 @@ public:
 
     void Clear();
     // Inserts a row before nRow (appends past the end); returns its position.
-    int InsertRow(int nRow, std::u16string firstCell);
-    void SetCell(int nRow, int nCol, std::u16string text);
+    int InsertRow(int nRow, std::u16string_view firstCell);
+    void SetCell(int nRow, int nCol, std::u16string_view text);
     std::u16string Cell(int nRow, int nCol) const;
 
     void BeginBatch();
@@ -35,11 +36,25 @@ private:
         bool m_bCentered;
     };
 
+    struct Span {
+        std::size_t m_nStart = 0; // into m_text
+        std::size_t m_nLength = 0;
+    };
+
     std::size_t Stride() const { return m_columns.empty() ? 1 : m_columns.size(); }
     bool IsCell(int nRow, int nCol) const;
+    Span& CellSpan(int nRow, int nCol) {
+        return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
+    }
+    const Span& CellSpan(int nRow, int nCol) const {
+        return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
+    }
+    Span Append(std::u16string_view text);
 
     std::vector<Column> m_columns;
-    std::vector<std::u16string> m_cells; // row after row, Stride() cells each
+    std::vector<Span> m_cells; // row after row, Stride() cells each
+    // Every cell text ever set since the last Clear; a replaced text stays behind unused.
+    std::u16string m_text;
     int m_nRows = 0;
     int m_nBatchDepth = 0;
 };

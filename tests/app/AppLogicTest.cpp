@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "DovadudeApp.h"
+#include "TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string name = (fs::temp_directory_path() / "dovadude-app-XXXXXX").string();
+        m_path = ::mkdtemp(name.data());
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+} // namespace
+
+TEST(DialogUnits, ConvertAsTheSystemDoes) {
+    struct Case {
+        int number, numerator, denominator, expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {435, 6, 4, 653},   // 652.5 rounds up
+        {-7,  6, 4, -11},   // and half away from zero below 0
+        {267, 13, 8, 434},  // 433.875
+        {14,  13, 8, 23},   // 22.75
+        {8,   96, 72, 11},  // 10.67
+        {5,   1,  0, -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.number << " * " << c.numerator << " / " << c.denominator);
+        EXPECT_EQ(ui::MulDiv(c.number, c.numerator, c.denominator), c.expected);
+    }
+
+    // The 52 letters' width, halved from its 26th and rounded.
+    EXPECT_EQ(ui::AverageCharWidth(311), 6);
+    EXPECT_EQ(ui::AverageCharWidth(285), 5);
+    EXPECT_EQ(ui::AverageCharWidth(286), 6);
+
+    // 8 points at 96 and 120 dots per inch, and the dialog at 6 x 13 base units.
+    EXPECT_EQ(ui::PointsToPixels(8, 96), 11);
+    EXPECT_EQ(ui::PointsToPixels(8, 120), 13);
+    const ui::DialogBaseUnits units{6, 13};
+    EXPECT_EQ(ui::DialogUnitsToPixels(ui::DovadudeDialogTemplate.m_rect, units),
+              (ui::PixelRect{0, 0, 741, 468}));
+    EXPECT_EQ(ui::DialogUnitsToPixels({435, 267, 50, 14}, units),
+              (ui::PixelRect{653, 434, 75, 23}));
+}
+
+TEST(DovadudeApp, NameIsTheExecutableWithoutExtension) {
+    struct Case {
+        std::u16string_view path, name;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"/usr/bin/dovadude",              u"dovadude"},
+        {u"C:\\Program Files\\Dovadude.exe", u"Dovadude"},
+        {u"/opt/dova.dude/run.me.bin",      u"run.me"},
+        {u"dovadude",                       u"dovadude"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(AppNameFromExecutablePath(c.path), c.name);
+}
+
+TEST(FileErrorText, EveryCauseWithThePath) {
+    struct Case {
+        FileErrorCause cause;
+        std::u16string_view text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {FileErrorCause::None,             u""},
+        {FileErrorCause::Generic,          u"An unknown error occurred while accessing /t/a.csv."},
+        {FileErrorCause::FileNotFound,     u"/t/a.csv was not found."},
+        {FileErrorCause::BadPath,          u"/t/a.csv contains an incorrect path."},
+        {FileErrorCause::TooManyOpenFiles, u"Could not open /t/a.csv because there are too many open files."},
+        {FileErrorCause::AccessDenied,     u"Access to /t/a.csv was denied."},
+        {FileErrorCause::InvalidFile,      u"An incorrect file handle was associated with /t/a.csv."},
+        {FileErrorCause::DirectoryFull,    u"Could not create /t/a.csv because the directory is full."},
+        {FileErrorCause::HardwareIo,       u"Encountered a hardware I/O error while accessing /t/a.csv."},
+        {FileErrorCause::SharingViolation, u"Encountered a sharing violation while accessing /t/a.csv."},
+        {FileErrorCause::LockViolation,    u"Encountered a locking violation while accessing /t/a.csv."},
+        {FileErrorCause::DiskFull,         u"Disk full while accessing /t/a.csv."},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cause));
+        EXPECT_EQ(FileErrorText(c.cause, u"/t/a.csv"), c.text);
+    }
+    // A path that itself holds "%1" is not expanded again.
+    EXPECT_EQ(FileErrorText(FileErrorCause::FileNotFound, u"%1"), u"%1 was not found.");
+}
+
+TEST(TextFile, ReplacesAnExistingFileWithExactlyTheBytesWritten) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "out.csv";
+    std::ofstream(path) << std::string(200000, 'x');
+
+    // More than the writer buffers at once, and a zero byte, go out unchanged.
+    std::string big(100000, 'a');
+    big[5] = '\0';
+    CTextFile file;
+    ASSERT_EQ(file.Open(path.u16string(), path), FileErrorCause::None);
+    EXPECT_TRUE(file.WriteString("head\r\n"));
+    EXPECT_TRUE(file.WriteString(big));
+    EXPECT_TRUE(file.WriteString("tail"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(path), "head\r\n" + big + "tail");
+}
+
+TEST(TextFile, PathOf260UnitsIsRefusedBeforeTheSystemIsAsked) {
+    TempDir dir;
+    const std::u16string folder = dir.Path().u16string() + u"/";
+    for (std::size_t length : {kMaxPathLength - 1, kMaxPathLength}) {
+        SCOPED_TRACE(length);
+        const std::u16string path = folder + std::u16string(length - folder.size(), u'n');
+        CTextFile file;
+        const FileErrorCause cause = file.Open(path, fs::path(path));
+        EXPECT_EQ(cause, length < kMaxPathLength ? FileErrorCause::None : FileErrorCause::BadPath);
+        EXPECT_EQ(fs::exists(fs::path(path)), length < kMaxPathLength);
+    }
+}
+
+TEST(TextFile, OpenFailuresMapToTheirCauses) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        fs::path path;
+        FileErrorCause cause;
+    };
+    // Failures that stay failures for root.
+    const Case cases[] = {
+        {"missing folder", dir.Path() / "missing" / "out.csv", FileErrorCause::BadPath},
+        {"a directory", dir.Path(), FileErrorCause::AccessDenied},
+        {"below a file", dir.Path() / "file" / "out.csv", FileErrorCause::BadPath},
+    };
+    std::ofstream(dir.Path() / "file") << "x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTextFile file;
+        EXPECT_EQ(file.Open(c.path.u16string(), c.path), c.cause);
+    }
+}
+
+TEST(TextFile, WriteFailureOnAFullDiskShowsAtTheLatestOnClose) {
+    CTextFile file;
+    ASSERT_EQ(file.Open(u"/dev/full", "/dev/full"), FileErrorCause::None);
+    file.WriteString("line\r\n");
+    EXPECT_FALSE(file.Close());
+}

@@ -1,0 +1,532 @@
+#include <QAbstractItemModel>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "CsvContent.h"
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "DovadudeApp.h"
+#include "DovadudeDlg.h"
+#include "MailLink.h"
+#include "PlotStyleFile.h"
+#include "QtDialogWindow.h"
+#include "QtUi.h"
+#include "Resource.h"
+#include "SampleTables.h"
+#include "ShownDialog.h"
+#include "StyleColumns.h"
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+constexpr int kStillOpen = -1;
+
+QString Q(std::u16string_view text) {
+    return QString::fromStdU16String(std::u16string(text));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rows a table's file should show, made from the file without the dialog.
+Rows ExpectedRows(const QString& path) {
+    CPlotStyleTable table;
+    if (plotstyle::LoadPlotStyleFile(path.toStdString(), table) != plotstyle::LoadOutcome::Loaded)
+        return {};
+    Rows rows;
+    for (const CColorStyle& style : table.m_arrStyles) {
+        QStringList cells;
+        for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+            cells << Q(FormatCellText(column, style, table));
+        rows << cells;
+    }
+    return rows;
+}
+
+// Receives the links that the desktop would open.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> m_urls;
+public slots:
+    void open(const QUrl& url) { m_urls << url; }
+};
+
+} // namespace
+
+// The main dialog, shown but not run modally; file dialogs and message boxes are answered ahead.
+class DovadudeDlgTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_files;
+    std::unique_ptr<CShownDialog> m_shown;
+    CQtUi* m_ui = nullptr;
+    CQtDialogWindow* m_window = nullptr;
+
+    QString File(const char* name) const { return m_files.filePath(QString::fromLatin1(name)); }
+
+    template <typename T> T* Control(const char* name) const {
+        T* widget = m_window->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QLineEdit* PathField() const { return Control<QLineEdit>("IDC_EDIT_PATH"); }
+    QTableView* List() const { return &m_shown->List(); }
+    QPushButton* Button(const char* name) const { return Control<QPushButton>(name); }
+
+    Rows ListRows() const {
+        const QAbstractItemModel& model = *List()->model();
+        Rows rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            rows << cells;
+        }
+        return rows;
+    }
+
+    // Browse, answering the file dialog with `path` (nothing: cancelled).
+    void Browse(std::optional<QString> path) {
+        m_ui->FileNameAnswers().Queue(path ? std::optional(path->toStdU16String()) : std::nullopt);
+        QTest::mouseClick(Button("IDC_BUTTON_BROWSE"), Qt::LeftButton);
+    }
+    // Output, answering the save dialog with `path`.
+    void Output(std::optional<QString> path) {
+        m_ui->FileNameAnswers().Queue(path ? std::optional(path->toStdU16String()) : std::nullopt);
+        QTest::mouseClick(Button("IDC_BUTTON_OUTPUT"), Qt::LeftButton);
+    }
+    QStringList Messages() const {
+        QStringList texts;
+        for (const CQtUi::ShownMessage& message : m_ui->ShownMessages())
+            texts << Q(message.m_strText);
+        return texts;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_files.isValid());
+        const auto write = [this](const char* name, const std::vector<unsigned char>& bytes) {
+            QVERIFY(sample::WriteFile(File(name).toStdString(), bytes));
+        };
+        write("colour.ctb", sample::MakeFile(sample::ColorDependentText(255)));
+        write("named.stb", sample::MakeFile(sample::NamedText(20)));
+        write("empty.ctb", {});
+        std::vector<unsigned char> damaged = sample::MakeFile(sample::NamedText(3));
+        damaged.resize(damaged.size() / 2);
+        write("damaged.stb", damaged);
+        QDir(m_files.path()).mkdir(QStringLiteral("out"));
+    }
+
+    void init() {
+        m_shown = std::make_unique<CShownDialog>();
+        m_ui = &m_shown->ui;
+        m_ui->SetAppName(u"dovadude");
+        m_ui->CaptureMessages();
+        QVERIFY(m_shown->Show());
+        m_window = m_shown->window.get();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void cleanup() { m_shown.reset(); }
+
+    void startsEmptyWithFocusOnClose() {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Dezeziri Dovadude 1.2"));
+        QCOMPARE(PathField()->text(), QString());
+        QVERIFY(PathField()->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), Button("IDCANCEL"));
+
+        QHeaderView& header = *List()->horizontalHeader();
+        QCOMPARE(header.count(), 13);
+        for (int column = 0; column < 13; ++column) {
+            const QAbstractItemModel& model = *List()->model();
+            QCOMPARE(model.headerData(column, Qt::Horizontal).toString(),
+                     Q(StyleColumns[static_cast<std::size_t>(column)].m_strTitle));
+            QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignCenter));
+            QCOMPARE(header.sectionSize(column), 120);
+        }
+        QCOMPARE(List()->model()->rowCount(), 0);
+
+        // Full-row selection of several rows, grid lines, no row header, titles that sort nothing.
+        QCOMPARE(List()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(List()->showGrid());
+        QVERIFY(List()->verticalHeader()->isHidden());
+        QVERIFY(!List()->isSortingEnabled());
+        QCOMPARE(List()->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+        for (QPushButton* button : m_window->findChildren<QPushButton*>())
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+
+        const Qt::WindowFlags flags = m_window->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(m_window->minimumSize(), QSize(0, 0));
+        QVERIFY(!m_window->windowIcon().isNull());
+        for (int size : {16, 24, 32, 48, 256})
+            QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(size, size)));
+    }
+
+    void layoutFollowsTheTemplate() {
+        const ui::DialogTemplate& dialog = ui::DovadudeDialogTemplate;
+        const ui::DialogBaseUnits units = m_window->BaseUnits();
+        QVERIFY(units.m_nCharWidth > 0 && units.m_nCharHeight > 0);
+        const ui::PixelRect client = ui::DialogUnitsToPixels(dialog.m_rect, units);
+        QCOMPARE(m_window->size(), QSize(client.cx, client.cy));
+
+        const auto geometries = [&] {
+            QList<QRect> rects;
+            for (const ui::ControlTemplate& control : dialog.m_controls)
+                rects << Control<QWidget>(control.m_strName.data())->geometry();
+            return rects;
+        };
+        QList<QRect> expected;
+        for (const ui::ControlTemplate& control : dialog.m_controls) {
+            const ui::PixelRect rect = ui::DialogUnitsToPixels(control.m_rect, units);
+            expected << QRect(rect.x, rect.y, rect.cx, rect.cy);
+        }
+        QCOMPARE(geometries(), expected);
+        QCOMPARE(Control<QLabel>("IDC_STATIC")->text(), QStringLiteral("CTB File:"));
+        QCOMPARE(Button("IDC_BUTTON_CONTACT")->text(), QStringLiteral("Contact us"));
+
+        // Resizing moves and stretches nothing.
+        m_window->resize(m_window->width() + 150, m_window->height() - 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(geometries(), expected);
+
+        // Tab walks the tab stops in template order, and round.
+        QStringList order;
+        for (int i = 0; i < 7; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order,
+                 (QStringList{"IDCANCEL", "IDC_EDIT_PATH", "IDC_BUTTON_BROWSE", "IDC_BUTTON_OUTPUT",
+                              "IDC_LIST_STYLES", "IDC_BUTTON_CONTACT", "IDCANCEL"}));
+    }
+
+    void browse_data() {
+        QTest::addColumn<QString>("before");  // file loaded first, if any
+        QTest::addColumn<QString>("chosen");  // empty: the file dialog is cancelled
+        QTest::addColumn<QString>("message"); // what the load reports
+        QTest::addColumn<QString>("rowsOf");  // the file whose rows the list shows afterwards
+
+        const QString none;
+        // clang-format off
+        QTest::newRow("cancelled at start")        << none        << none          << none                                       << none;
+        QTest::newRow("cancelled after a load")    << "named.stb" << none          << none                                       << "named.stb";
+        QTest::newRow("good file")                 << none        << "colour.ctb"  << none                                       << "colour.ctb";
+        QTest::newRow("second file replaces first")<< "named.stb" << "colour.ctb"  << none                                       << "colour.ctb";
+        QTest::newRow("missing file at start")     << none        << "missing.ctb" << "Could not open file to read."             << none;
+        QTest::newRow("missing file keeps rows")   << "named.stb" << "missing.ctb" << "Could not open file to read."             << "named.stb";
+        QTest::newRow("empty file keeps rows")     << "named.stb" << "empty.ctb"   << "Could not create file mapping object."    << "named.stb";
+        QTest::newRow("damaged file keeps rows")   << "named.stb" << "damaged.stb" << "The file is not a valid plot style table." << "named.stb";
+        // clang-format on
+    }
+
+    void browse() {
+        QFETCH(QString, before);
+        QFETCH(QString, chosen);
+        QFETCH(QString, message);
+        QFETCH(QString, rowsOf);
+
+        if (!before.isEmpty()) {
+            Browse(File(before.toLatin1()));
+            QCOMPARE(Messages(), QStringList());
+        }
+        const QString pathBefore = PathField()->text();
+        Browse(chosen.isEmpty() ? std::nullopt : std::optional(File(chosen.toLatin1())));
+
+        QCOMPARE(m_ui->FileNameAnswers().Pending(), 0);
+        QCOMPARE(PathField()->text(), chosen.isEmpty() ? pathBefore : File(chosen.toLatin1()));
+        QCOMPARE(Messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        for (const CQtUi::ShownMessage& shown : m_ui->ShownMessages())
+            QCOMPARE(shown.m_icon, ui::MessageIcon::Warning);
+        const Rows expected = rowsOf.isEmpty() ? Rows() : ExpectedRows(File(rowsOf.toLatin1()));
+        QCOMPARE(ListRows(), expected);
+        QVERIFY(m_window->isVisible());
+    }
+
+    void listIsRebuiltInOneGo() {
+        Browse(File("named.stb"));
+        List()->selectRow(3);
+        QSignalSpy resets(List()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(List()->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(List()->model(), &QAbstractItemModel::dataChanged);
+        Browse(File("colour.ctb"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserted.count() + changed.count(), 0);
+        QCOMPARE(List()->model()->rowCount(), 255);
+        QVERIFY(!List()->selectionModel()->hasSelection());
+        QCOMPARE(List()->horizontalHeader()->sectionSize(0), 120);
+    }
+
+    void clicksSelectRowsAndTitlesDoNothing() {
+        Browse(File("named.stb"));
+        const Rows rows = ListRows();
+        QTableView& list = *List();
+        const auto rowCenter = [&](int row) {
+            return list.visualRect(list.model()->index(row, 1)).center();
+        };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCenter(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(4));
+        const auto selectedRows = [&] {
+            QList<int> selected;
+            for (const QModelIndex& index : list.selectionModel()->selectedRows())
+                selected << index.row();
+            std::sort(selected.begin(), selected.end());
+            return selected;
+        };
+        QCOMPARE(selectedRows(), (QList<int>{1, 4}));
+
+        QHeaderView& header = *list.horizontalHeader();
+        const QPoint title(header.sectionViewportPosition(2) + 10, header.height() / 2);
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(selectedRows(), (QList<int>{1, 4}));
+        QCOMPARE(ListRows(), rows);
+    }
+
+    void fileDialogs() {
+        Browse(std::nullopt);
+        Output(std::nullopt);
+        QCOMPARE(m_ui->FileNameAnswers().Requests().size(), std::size_t(2));
+
+        const auto open = CQtUi::MakeFileDialog(m_window, m_ui->FileNameAnswers().Requests()[0]);
+        QCOMPARE(open->parentWidget(), m_window);
+        QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(open->nameFilters(),
+                 (QStringList{"Plot Style Table Files (*.ctb *.stb)", "All Files (*)"}));
+        QCOMPARE(open->defaultSuffix(), QString());
+        QCOMPARE(open->selectedFiles().value(0), open->directory().absolutePath());
+        // A typed name of a file that does not exist is accepted.
+        open->setDirectory(m_files.path());
+        open->selectFile(QStringLiteral("nothere.ctb"));
+        static_cast<QDialog*>(open.get())->accept(); // QFileDialog::accept, as OK would
+        QCOMPARE(open->result(), int(QDialog::Accepted));
+        QCOMPARE(open->selectedFiles(), QStringList{File("nothere.ctb")});
+
+        const auto save = CQtUi::MakeFileDialog(m_window, m_ui->FileNameAnswers().Requests()[1]);
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(save->nameFilters(), (QStringList{"CSV Files (*.csv)", "All Files (*)"}));
+        QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("csv"));
+
+        for (ui::MessageIcon icon : {ui::MessageIcon::Warning, ui::MessageIcon::Stop}) {
+            const auto box = m_ui->MakeMessageBox(m_window, u"<b>a.csv</b>", icon);
+            QCOMPARE(box->windowTitle(), QStringLiteral("dovadude"));
+            QCOMPARE(box->icon(),
+                     icon == ui::MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning);
+            QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            QCOMPARE(box->parentWidget(), m_window);
+        }
+    }
+
+    void outputMatchesTheCli_data() {
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("nothing loaded") << QString();
+        QTest::newRow("colour-dependent") << "colour.ctb";
+        QTest::newRow("named") << "named.stb";
+    }
+
+    void outputMatchesTheCli() {
+        QFETCH(QString, loaded);
+        QByteArray expected;
+        if (loaded.isEmpty()) {
+            std::vector<std::u16string> titles;
+            for (const CStyleColumn& column : StyleColumns)
+                titles.emplace_back(column.m_strTitle);
+            expected = QByteArray::fromStdString(content::CsvFile(titles, {}));
+            QCOMPARE(expected.size(), 353);
+        } else {
+            Browse(File(loaded.toLatin1()));
+            QProcess cli;
+            cli.start(QStringLiteral(DOVADUDE_CLI), {"csv", File(loaded.toLatin1())});
+            QVERIFY(cli.waitForFinished());
+            QCOMPARE(cli.exitCode(), 0);
+            expected = cli.readAllStandardOutput();
+        }
+
+        List()->selectRow(0);
+        const QModelIndexList selected = List()->selectionModel()->selectedIndexes();
+        const Rows rows = ListRows();
+        const QString path = PathField()->text();
+
+        const QString target = File("out/list.csv");
+        Output(target);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ReadAll(target), expected);
+
+        // A second export to the same file gives the same bytes, and nothing in the dialog moved.
+        Output(target);
+        QCOMPARE(ReadAll(target), expected);
+        QCOMPARE(ListRows(), rows);
+        QCOMPARE(PathField()->text(), path);
+        QCOMPARE(List()->selectionModel()->selectedIndexes(), selected);
+    }
+
+    void outputFailures_data() {
+        QTest::addColumn<QString>("target"); // empty: the save dialog is cancelled
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+
+        const QString tooLong = File("out/") + QString(300, u'x') + ".csv";
+        const int warning = int(ui::MessageIcon::Warning);
+        // clang-format off
+        QTest::newRow("cancelled")      << QString()                 << QString()                                     << 0;
+        QTest::newRow("missing folder") << File("nowhere/list.csv")  << File("nowhere/list.csv") + " contains an incorrect path." << warning;
+        QTest::newRow("a directory")    << File("out")               << "Access to " + File("out") + " was denied."  << warning;
+        QTest::newRow("path too long")  << tooLong                   << tooLong + " contains an incorrect path."     << warning;
+        QTest::newRow("disk full")      << "/dev/full"               << "Disk full while accessing /dev/full."       << int(ui::MessageIcon::Stop);
+        // clang-format on
+    }
+
+    void outputFailures() {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+
+        Browse(File("named.stb"));
+        const Rows rows = ListRows();
+        const QStringList before =
+            QDir(File("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        Output(target.isEmpty() ? std::nullopt : std::optional(target));
+
+        QCOMPARE(m_ui->FileNameAnswers().Pending(), 0);
+        QCOMPARE(Messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty())
+            QCOMPARE(int(m_ui->ShownMessages().front().m_icon), icon);
+        QCOMPARE(QDir(File("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+        QCOMPARE(ListRows(), rows);
+        QCOMPARE(PathField()->text(), File("named.stb"));
+        QVERIFY(m_window->isVisible());
+    }
+
+    void contactUsHandsOverTheLink() {
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+        Browse(File("named.stb"));
+        const Rows rows = ListRows();
+
+        QTest::mouseClick(Button("IDC_BUTTON_CONTACT"), Qt::LeftButton);
+        QTest::mouseClick(Button("IDC_BUTTON_CONTACT"), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+
+        // The link's address, and its body with each %0a%0d a line feed and a carriage return.
+        const QString link = Q(content::BuildSupportMailLink());
+        const qsizetype query = link.indexOf(u'?');
+        const QString address = link.mid(7, query - 7);
+        QString body = link.mid(query + 1);
+        body.replace(QStringLiteral("%0a%0d"), QStringLiteral("\n\r"));
+        QCOMPARE(catcher.m_urls.size(), 2);
+        for (const QUrl& url : catcher.m_urls) {
+            QVERIFY(url.isValid());
+            QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+            QCOMPARE(url.path(), address);
+            QCOMPARE(url.query(QUrl::FullyDecoded), body);
+        }
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ListRows(), rows);
+        QCOMPARE(PathField()->text(), File("named.stb"));
+    }
+
+    void keys_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");   // what the dialog ended with, or kStillOpen
+        QTest::addColumn<int>("requests"); // file dialogs the key opened
+
+        // clang-format off
+        QTest::newRow("Enter in the path field")   << "IDC_EDIT_PATH"     << int(Qt::Key_Return) << IDOK       << 0;
+        QTest::newRow("keypad Enter in the field") << "IDC_EDIT_PATH"     << int(Qt::Key_Enter)  << IDOK       << 0;
+        QTest::newRow("Enter in the list")         << "IDC_LIST_STYLES"   << int(Qt::Key_Return) << IDOK       << 0;
+        QTest::newRow("Enter on Browse")           << "IDC_BUTTON_BROWSE" << int(Qt::Key_Return) << kStillOpen << 1;
+        QTest::newRow("Space on Browse")           << "IDC_BUTTON_BROWSE" << int(Qt::Key_Space)  << kStillOpen << 1;
+        QTest::newRow("Enter on Output")           << "IDC_BUTTON_OUTPUT" << int(Qt::Key_Return) << kStillOpen << 1;
+        QTest::newRow("Enter on Close")            << "IDCANCEL"          << int(Qt::Key_Return) << IDCANCEL   << 0;
+        QTest::newRow("Space on Close")            << "IDCANCEL"          << int(Qt::Key_Space)  << IDCANCEL   << 0;
+        QTest::newRow("Esc in the path field")     << "IDC_EDIT_PATH"     << int(Qt::Key_Escape) << IDCANCEL   << 0;
+        QTest::newRow("Esc in the list")           << "IDC_LIST_STYLES"   << int(Qt::Key_Escape) << IDCANCEL   << 0;
+        // clang-format on
+    }
+
+    void keys() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        QFETCH(int, requests);
+
+        Browse(File("named.stb"));
+        List()->setCurrentIndex(List()->model()->index(2, 0));
+        QWidget* target = Control<QWidget>(focus.toLatin1());
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        m_ui->FileNameAnswers().Queue(std::nullopt);
+
+        QTest::keyClick(target, Qt::Key(key));
+
+        QCOMPARE(m_window->isVisible(), result == kStillOpen);
+        if (result != kStillOpen)
+            QCOMPARE(m_window->result(), result);
+        QCOMPARE(int(m_ui->FileNameAnswers().Requests().size()) - 1, requests);
+        QCOMPARE(ListRows().size(), 20);
+    }
+
+    void closeBoxAndCloseButtonCancel() {
+        m_window->close();
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), IDCANCEL);
+
+        m_window->show();
+        QTest::mouseClick(Button("IDCANCEL"), Qt::LeftButton);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), IDCANCEL);
+    }
+
+    void initInstanceRunsTheDialogToItsEnd() {
+        // The real modal run: Esc in the dialog ends it, InitInstance returns false.
+        CQtUi ui;
+        theApp.InitFramework(ui, u"/usr/local/bin/dovadude");
+        QCOMPARE(theApp.GetAppName(), std::u16string(u"dovadude"));
+        QString shownTitle;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog != nullptr);
+            shownTitle = dialog->windowTitle();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QCOMPARE(theApp.InitInstance(), false);
+        QCOMPARE(shownTitle, QStringLiteral("Dezeziri Dovadude 1.2"));
+    }
+};
+
+QTEST_MAIN(DovadudeDlgTest)
+#include "DovadudeDlgTest.moc"
