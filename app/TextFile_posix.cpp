@@ -80,12 +80,18 @@ CTextFile::~CTextFile() {
 FileErrorCause CTextFile::Open(std::u16string_view path, const std::filesystem::path& systemPath) {
     if (path.size() >= kMaxPathLength)
         return FileErrorCause::BadPath;
+    // Without O_NONBLOCK a FIFO that nobody reads would hang the dialog here for good; with it
+    // that open fails (ENXIO) and every other kind of file opens as before.
     int fd;
     do
-        fd = ::open(systemPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd =
+            ::open(systemPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return CauseFromErrno(errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_pImpl->m_fd = fd;
     m_pImpl->m_buffer.reserve(kBufferSize);
     return FileErrorCause::None;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -157,8 +158,11 @@ TEST(TextFile, OpenFailuresMapToTheirCauses) {
         {"missing folder", dir.Path() / "missing" / "out.csv", FileErrorCause::BadPath},
         {"a directory", dir.Path(), FileErrorCause::AccessDenied},
         {"below a file", dir.Path() / "file" / "out.csv", FileErrorCause::BadPath},
+        {"a FIFO nobody reads, without waiting for a reader", dir.Path() / "fifo",
+         FileErrorCause::Generic},
     };
     std::ofstream(dir.Path() / "file") << "x";
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CTextFile file;
