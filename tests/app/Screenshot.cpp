@@ -25,6 +25,7 @@ struct Style {
     int policy, pen, virtualPen, screen, linetype, adaptive, lineweight, end, join;
 };
 
+// An architectural table; descriptions in the files' 8-bit code page, as such files are.
 // clang-format off
 const Style kStyles[] = {
     {"Normal",          "",                          0xFFFFFFFF, 1, 0, 0,  100, 31, 1, 0,  4, 5},
@@ -35,7 +36,7 @@ const Style kStyles[] = {
     {"Windows",         "Glazing",                   0x0000FF,   1, 3, 3,  100, 31, 0, 5,  4, 5},
     {"Furniture",       "Fixtures and furniture",    0x808080,   3, 4, 4,  80,  31, 1, 4,  4, 5},
     {"Hatch Light",     "Floor finishes",            0xC0C0C0,   2, 0, 0,  40,  31, 1, 2,  0, 0},
-    {"Hatch Dark",      "Poch\xe9, solid fills",        0x404040,   2, 0, 0,  70,  31, 1, 0,  4, 5},
+    {"Hatch Dark",      "Poch\xe9, solid fills",     0x404040,   2, 0, 0,  70,  31, 1, 0,  4, 5},
     {"Dimensions",      "Dimensions and leaders",    0xFF0000,   1, 5, 5,  100, 31, 1, 3,  2, 2},
     {"Text Small",      "2.5 mm text",               0x000000,   1, 5, 5,  100, 31, 1, 3,  4, 5},
     {"Text Titles",     "Titles and labels",         0x000000,   1, 6, 6,  100, 31, 1, 8,  4, 5},
