@@ -1,9 +1,6 @@
 #include "AnsiDecoder.h"
 
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <string>
 
 namespace plotstyle {
@@ -79,37 +76,13 @@ CAnsiDecoder::CAnsiDecoder(unsigned codePage)
     }
 }
 
-// Widens the leading ASCII bytes, sixteen at a time where the processor allows it, and returns
-// how many it widened. Every supported page maps ASCII to itself.
-static std::size_t WidenAscii(std::string_view bytes, char16_t* target) {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        if (_mm_movemask_epi8(chunk) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 8),
-                         _mm_unpackhi_epi8(chunk, zero));
-    }
-#endif
-    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
-        target[i] = static_cast<char16_t>(bytes[i]);
-    return i;
-}
-
-void CAnsiDecoder::Decode(std::string_view bytes, std::u16string& out) const {
-    out.resize(bytes.size());
-    char16_t* target = out.data();
-    std::size_t i = WidenAscii(bytes, target);
-    if (i == bytes.size())
-        return;
+void CAnsiDecoder::DecodeRest(std::string_view bytes, std::size_t done, std::u16string& out) const {
     if (!m_bSingleByte) {
         out = DecodeAnsi(bytes, m_nCodePage);
         return;
     }
-    for (; i < bytes.size(); ++i)
+    char16_t* target = out.data();
+    for (std::size_t i = done; i < bytes.size(); ++i)
         target[i] = m_table[static_cast<unsigned char>(bytes[i])];
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -33,9 +37,37 @@ public:
     explicit CAnsiDecoder(unsigned codePage = CurrentAnsiCodePage());
     unsigned CodePage() const { return m_nCodePage; }
     // Replaces `out` with the decoded bytes, reusing its storage.
-    void Decode(std::string_view bytes, std::u16string& out) const;
+    void Decode(std::string_view bytes, std::u16string& out) const {
+        out.resize(bytes.size());
+        const std::size_t ascii = WidenAscii(bytes, out.data());
+        if (ascii != bytes.size())
+            DecodeRest(bytes, ascii, out);
+    }
 
 private:
+    // Widens the leading ASCII bytes, sixteen at a time where the processor allows it, and
+    // returns how many it widened. Every supported page maps ASCII to itself.
+    static std::size_t WidenAscii(std::string_view bytes, char16_t* target) {
+        std::size_t i = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= bytes.size(); i += 16) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+            if (_mm_movemask_epi8(chunk) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                             _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 8),
+                             _mm_unpackhi_epi8(chunk, zero));
+        }
+#endif
+        for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
+            target[i] = static_cast<char16_t>(bytes[i]);
+        return i;
+    }
+    void DecodeRest(std::string_view bytes, std::size_t done, std::u16string& out) const;
+
     unsigned m_nCodePage;
     bool m_bSingleByte;
     std::array<char16_t, 256> m_table{};

@@ -47,20 +47,6 @@ std::size_t CSeparatorTokenizer::FindSeparator(std::size_t pos) const {
     return pos;
 }
 
-bool CSeparatorTokenizer::NextToken(std::u16string_view& strToken) {
-    strToken = {};
-    const std::size_t length = m_strText.size();
-    while (m_nPos < length && m_setSeparators[static_cast<unsigned char>(m_strText[m_nPos])])
-        ++m_nPos;
-    if (m_nPos >= length)
-        return false;
-    const std::size_t start = m_nPos;
-    m_nPos = FindSeparator(m_nPos);
-    m_decoder.Decode(m_strText.substr(start, m_nPos - start), m_strToken);
-    strToken = m_strToken;
-    return true;
-}
-
 bool CSeparatorTokenizer::NextToken(std::u16string& strToken) {
     std::u16string_view token;
     const bool found = NextToken(token);

@@ -7,28 +7,10 @@
 
 namespace plotstyle {
 
-bool IsWhiteSpace(char16_t ch) {
-    if (ch <= 0x20)
-        return ch == 0x20 || (ch >= 0x09 && ch <= 0x0D);
-    if (ch < 0xA0)
-        return false;
-    if (ch == 0xA0)
-        return true;
-    if (ch < 0x1680)
-        return false;
+bool IsWhiteSpaceAboveLatin1(char16_t ch) {
     // Unicode's space separators and line/paragraph separators above U+00FF.
     return ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 ||
            ch == 0x202F || ch == 0x205F || ch == 0x3000;
-}
-
-std::u16string_view TrimWhiteSpace(std::u16string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && IsWhiteSpace(text[end - 1]))
-        --end;
-    std::size_t begin = 0;
-    while (begin < end && IsWhiteSpace(text[begin]))
-        ++begin;
-    return text.substr(begin, end - begin);
 }
 
 static char16_t FoldAscii(char16_t ch) {

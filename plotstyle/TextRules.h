@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,9 +9,27 @@
 // decimal point whatever the locale.
 namespace plotstyle {
 
+bool IsWhiteSpaceAboveLatin1(char16_t ch);
+
 // Tab to carriage return, space, no-break space, and the Unicode spaces above U+00FF.
-bool IsWhiteSpace(char16_t ch);
-std::u16string_view TrimWhiteSpace(std::u16string_view text);
+inline bool IsWhiteSpace(char16_t ch) {
+    if (ch <= 0x20)
+        return ch == 0x20 || (ch >= 0x09 && ch <= 0x0D);
+    if (ch < 0xA0)
+        return false;
+    return ch == 0xA0 || IsWhiteSpaceAboveLatin1(ch);
+}
+
+// Every line of a file passes through here, so it stays inline.
+inline std::u16string_view TrimWhiteSpace(std::u16string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsWhiteSpace(text[end - 1]))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end && IsWhiteSpace(text[begin]))
+        ++begin;
+    return text.substr(begin, end - begin);
+}
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 // Skips leading white space, reads an optional sign and decimal digits; no digits give 0; values
