@@ -56,6 +56,9 @@ TEST(DecodeAnsi, Windows1252IncludingItsUndefinedBytes) {
     EXPECT_EQ(DecodeAnsi("a\xCC", 1258), u"a\u0300");
 }
 
+// Windows takes the user's code page from the thread's locale, not from the environment; the
+// Windows build's tests (tests/win32) set the thread's locale instead.
+#ifndef _WIN32
 TEST(DecodeAnsi, FollowsTheUsersLocale) {
     const std::string shiftJis =
         "plot_style{\n0{\ndescription=\"\x93\xFA\x96\x7B\x8C\xEA \xB1\n}\n}\n";
@@ -76,8 +79,14 @@ TEST(DecodeAnsi, FollowsTheUsersLocale) {
     table.ParseText(shiftJis.c_str());
     EXPECT_EQ(table.m_arrStyles[0].m_strDescription, u"\u201C\u00FA\u2013{\u0152\u00EA \u00B1");
 }
+#endif
 
+// On Windows MultiByteToWideChar itself decodes broken sequences: it takes a lead byte together
+// with the byte after it, a line break included, and gives the page's default character. Lines
+// are cut before they are decoded, so the parse keeps every line all the same (tests/win32).
+#ifndef _WIN32
 TEST(DecodeAnsi, BrokenMultiByteSequencesDoNotSwallowLineBreaks) {
     // A lead byte right before a line break, and one at the very end.
     EXPECT_EQ(DecodeAnsi("a\x93\nb\x93", 932), u"a\uFFFD\nb\uFFFD");
 }
+#endif
