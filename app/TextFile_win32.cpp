@@ -1,0 +1,151 @@
+#include "TextFile.h"
+
+#include <windows.h>
+
+namespace {
+
+// The system's error codes grouped into the causes whose texts the user sees, in the manner of
+// the file exceptions of the Windows class libraries.
+FileErrorCause CauseFromError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_DISK_CHANGE:
+        return FileErrorCause::FileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_WRONG_DISK:
+    case ERROR_DUP_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_SHARING_PAUSED:
+    case ERROR_ALREADY_ASSIGNED:
+    case ERROR_BUFFER_OVERFLOW:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_LEVEL:
+    case ERROR_NO_VOLUME_LABEL:
+    case ERROR_DIR_NOT_ROOT:
+    case ERROR_LABEL_TOO_LONG:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_META_EXPANSION_TOO_LONG:
+    case ERROR_DIRECTORY:
+        return FileErrorCause::BadPath;
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_SHARING_BUFFER_EXCEEDED:
+    case ERROR_TOO_MANY_NAMES:
+    case ERROR_NO_MORE_SEARCH_HANDLES:
+        return FileErrorCause::TooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_NETWORK_BUSY:
+    case ERROR_BAD_NET_RESP:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_REQ_NOT_ACCEP:
+    case ERROR_FILE_EXISTS:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_INVALID_PASSWORD:
+    case ERROR_BUSY:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_SWAPERROR:
+        return FileErrorCause::AccessDenied;
+    case ERROR_INVALID_HANDLE:
+    case ERROR_BAD_FORMAT:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_BAD_REM_ADAP:
+    case ERROR_BAD_DEV_TYPE:
+    case ERROR_INVALID_TARGET_HANDLE:
+    case ERROR_INVALID_ORDINAL:
+    case ERROR_INVALID_EXE_SIGNATURE:
+    case ERROR_BAD_EXE_FORMAT:
+        return FileErrorCause::InvalidFile;
+    case ERROR_NO_SPOOL_SPACE:
+        return FileErrorCause::DirectoryFull;
+    case ERROR_BAD_UNIT:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_CRC:
+    case ERROR_ADAP_HDW_ERR:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NET_WRITE_FAULT:
+    case ERROR_INVALID_CATEGORY:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_IO_INCOMPLETE:
+    case ERROR_IO_PENDING:
+        return FileErrorCause::HardwareIo;
+    case ERROR_SHARING_VIOLATION:
+        return FileErrorCause::SharingViolation;
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_DRIVE_LOCKED:
+    case ERROR_LOCK_FAILED:
+        return FileErrorCause::LockViolation;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+        return FileErrorCause::DiskFull;
+    default:
+        return FileErrorCause::Generic;
+    }
+}
+
+bool WriteAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+// Each line goes to the system as it comes: the CSV is written a line at a time, and a failure,
+// a full disk above all, shows at the line that met it.
+struct CTextFile::Impl {
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    bool m_bFailed = false;
+};
+
+CTextFile::CTextFile() : m_pImpl(std::make_unique<Impl>()) {}
+
+CTextFile::~CTextFile() {
+    if (m_pImpl->m_hFile != INVALID_HANDLE_VALUE)
+        ::CloseHandle(m_pImpl->m_hFile);
+}
+
+FileErrorCause CTextFile::Open(std::u16string_view path, const std::filesystem::path& systemPath) {
+    if (path.size() >= kMaxPathLength)
+        return FileErrorCause::BadPath;
+    // No sharing while the export runs; an existing file is emptied.
+    const HANDLE file = ::CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return CauseFromError(::GetLastError());
+    m_pImpl->m_hFile = file;
+    return FileErrorCause::None;
+}
+
+bool CTextFile::WriteString(std::string_view bytes) {
+    Impl& impl = *m_pImpl;
+    if (impl.m_hFile == INVALID_HANDLE_VALUE || impl.m_bFailed)
+        return false;
+    impl.m_bFailed = !WriteAll(impl.m_hFile, bytes.data(), bytes.size());
+    return !impl.m_bFailed;
+}
+
+bool CTextFile::Close() {
+    Impl& impl = *m_pImpl;
+    if (impl.m_hFile == INVALID_HANDLE_VALUE)
+        return false;
+    const bool closed = ::CloseHandle(impl.m_hFile) != FALSE;
+    impl.m_hFile = INVALID_HANDLE_VALUE;
+    return !impl.m_bFailed && closed;
+}

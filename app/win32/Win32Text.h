@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// UTF-16 texts of the program and the system's wide strings are the same code units.
+namespace win32 {
+
+inline std::wstring WideString(std::u16string_view text) {
+    return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+inline std::u16string U16String(std::wstring_view text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size());
+}
+
+// The text as the system's writable, zero-terminated buffer, for calls that take LPWSTR only
+// to read it, or to fill the room the string already has.
+inline wchar_t* WritablePointer(std::u16string& text) {
+    return reinterpret_cast<wchar_t*>(text.data());
+}
+
+} // namespace win32

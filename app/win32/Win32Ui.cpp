@@ -1,0 +1,127 @@
+#include "Win32Ui.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include "Win32DialogWindow.h"
+#include "Win32Text.h"
+
+namespace {
+
+HWND OwnerWindow(ui::IDialogWindow* owner) {
+    if (owner == nullptr)
+        return nullptr;
+    return static_cast<CWin32DialogWindow*>(owner)->GetSafeHwnd();
+}
+
+// The longest path the system knows, so that no chosen file is refused for its length here.
+constexpr DWORD kFileNameRoom = 32768;
+
+} // namespace
+
+void CWin32Ui::InitCommonControls() {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
+}
+
+void CWin32Ui::RegisterApplicationRestart() {
+    ::RegisterApplicationRestart(nullptr, 0);
+}
+
+void CWin32Ui::SetAppName(std::u16string_view name) {
+    m_strAppName = win32::WideString(name);
+}
+
+ui::IconHandle CWin32Ui::LoadIconResource(int nResourceId) {
+    return {::LoadIconW(m_hInstance, MAKEINTRESOURCEW(nResourceId))};
+}
+
+int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
+    CWin32DialogWindow window(events);
+    return static_cast<int>(::DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(dialog.m_nId), nullptr,
+                                              &CWin32DialogWindow::DialogProc,
+                                              reinterpret_cast<LPARAM>(&window)));
+}
+
+void CWin32Ui::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
+                           ui::MessageIcon icon) {
+    const UINT type = MB_OK | (icon == ui::MessageIcon::Stop ? MB_ICONHAND : MB_ICONEXCLAMATION);
+    ::MessageBoxW(OwnerWindow(owner), win32::WideString(text).c_str(), m_strAppName.c_str(), type);
+}
+
+CWin32Ui::FileDialogFields CWin32Ui::MakeFileDialogFields(const ui::FileDialogRequest& request) {
+    FileDialogFields fields;
+    for (const ui::FileFilter& filter : request.m_filters) {
+        fields.m_strFilter += win32::WideString(filter.m_strShown);
+        fields.m_strFilter += L'\0';
+        fields.m_strFilter += win32::WideString(filter.m_strPattern);
+        fields.m_strFilter += L'\0';
+    }
+    fields.m_strFilter += L'\0';
+
+    // The dialog wants a bare extension, without "*." and without further patterns: given
+    // "*.csv" as it stands it would append ".*.c" to a name typed without an extension.
+    std::u16string_view extension = request.m_strDefaultExtension;
+    extension = extension.substr(0, extension.find(u';'));
+    if (const std::size_t dot = extension.rfind(u'.'); dot != std::u16string_view::npos)
+        extension.remove_prefix(dot + 1);
+    fields.m_strDefaultExtension = win32::WideString(extension);
+
+    fields.m_nFlags = OFN_EXPLORER | OFN_ENABLESIZING;
+    if (request.m_bHideReadOnly)
+        fields.m_nFlags |= OFN_HIDEREADONLY;
+    if (request.m_bFileMustExist)
+        fields.m_nFlags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (request.m_bOverwritePrompt)
+        fields.m_nFlags |= OFN_OVERWRITEPROMPT;
+    return fields;
+}
+
+std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
+                                                    const ui::FileDialogRequest& request) {
+    if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
+        return *answer;
+
+    const FileDialogFields fields = MakeFileDialogFields(request);
+    std::wstring fileName(kFileNameRoom, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = OwnerWindow(owner);
+    ofn.lpstrFilter = fields.m_strFilter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = fileName.data();
+    ofn.nMaxFile = kFileNameRoom;
+    ofn.lpstrDefExt =
+        fields.m_strDefaultExtension.empty() ? nullptr : fields.m_strDefaultExtension.c_str();
+    ofn.Flags = fields.m_nFlags;
+    const BOOL chosen = request.m_bOpen ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+    if (!chosen)
+        return std::nullopt;
+    fileName.resize(fileName.find(L'\0'));
+    return win32::U16String(fileName);
+}
+
+void CWin32Ui::ShellOpen(std::u16string_view target) {
+    ::ShellExecuteW(nullptr, L"open", win32::WideString(target).c_str(), nullptr, nullptr,
+                    SW_SHOWNORMAL);
+}
+
+std::filesystem::path CWin32Ui::SystemPath(std::u16string_view path) const {
+    return std::filesystem::path(win32::WideString(path));
+}
+
+std::u16string CWin32Ui::ExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return win32::U16String(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}

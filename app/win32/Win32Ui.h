@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <windows.h>
+
+#include "DovadudeUi.h"
+#include "FileNameAnswers.h"
+
+// The UI layer on plain Win32: the dialog manager with the resources linked into the program
+// (dialog 102, icon 128), the common file dialogs, MessageBoxW and ShellExecuteW.
+class CWin32Ui : public ui::IUiLayer {
+public:
+    explicit CWin32Ui(HINSTANCE hInstance) : m_hInstance(hInstance) {}
+
+    void InitCommonControls() override;
+    void RegisterApplicationRestart() override;
+    void SetAppName(std::u16string_view name) override;
+    ui::IconHandle LoadIconResource(int nResourceId) override;
+    // Runs the dialog resource with the template's id.
+    int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override;
+    void ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
+                     ui::MessageIcon icon) override;
+    std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
+                                              const ui::FileDialogRequest& request) override;
+    void ShellOpen(std::u16string_view target) override;
+    std::filesystem::path SystemPath(std::u16string_view path) const override;
+
+    // What a request gives the common file dialog: the filter list (entries separated and ended
+    // by zero characters, the list by a second one), the default extension and the flags.
+    struct FileDialogFields {
+        std::wstring m_strFilter;
+        std::wstring m_strDefaultExtension;
+        DWORD m_nFlags;
+    };
+    static FileDialogFields MakeFileDialogFields(const ui::FileDialogRequest& request);
+
+    // The full path of the running program.
+    static std::u16string ExecutablePath();
+
+    // Tests answer file dialogs ahead instead of opening them.
+    ui::CFileNameAnswers& FileNameAnswers() { return m_fileNameAnswers; }
+
+private:
+    HINSTANCE m_hInstance;
+    std::wstring m_strAppName;
+    ui::CFileNameAnswers m_fileNameAnswers;
+};

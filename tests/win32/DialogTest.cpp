@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include "DialogDriver.h"
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "DovadudeApp.h"
+#include "Resource.h"
+#include "StyleColumns.h"
+#include "TemplateStyles.h"
+#include "Win32TestFiles.h"
+#include "Win32Text.h"
+#include "Win32Ui.h"
+
+using namespace win32_test;
+
+namespace {
+
+// The Win32 layer, with the result of each modal run kept.
+class CTestUi : public CWin32Ui {
+public:
+    CTestUi() : CWin32Ui(::GetModuleHandleW(nullptr)) {}
+    int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override {
+        m_nResult = CWin32Ui::DoModal(dialog, events);
+        return m_nResult;
+    }
+    int m_nResult = 0;
+};
+
+// Runs the program as its entry point does, on this thread, while `script` works the dialog
+// from a second one. Returns the dialog's result.
+int RunProgram(CTestUi& ui, const std::function<void(HWND dialog, DWORD thread)>& script) {
+    const DWORD thread = ::GetCurrentThreadId();
+    std::thread driver([&] {
+        HWND dialog = nullptr;
+        const bool shown = WaitFor([&] {
+            dialog = FindDialog(thread, [](HWND w) {
+                return WindowText(w) == win32::WideString(ui::DovadudeDialogTemplate.m_strCaption);
+            });
+            return dialog != nullptr;
+        });
+        ASSERT_TRUE(shown) << "the dialog did not open";
+        script(dialog, thread);
+        // A script that stopped part-way leaves the dialog open: end it, so that the run ends.
+        if (!WaitFor([&] { return !::IsWindow(dialog); }, std::chrono::seconds(5))) {
+            ADD_FAILURE() << "the dialog is still open";
+            for (HWND box : ThreadDialogs(thread))
+                if (box != dialog)
+                    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    theApp.InitFramework(ui, CWin32Ui::ExecutablePath());
+    theApp.InitInstance();
+    driver.join();
+    return ui.m_nResult;
+}
+
+std::u16string FullPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH] = {};
+    ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return win32::U16String(full);
+}
+
+std::u16string Fixture(const char* name) {
+    const std::string path = std::string(DOVADUDE_WIN32_FIXTURES) + "/" + name;
+    return FullPath(std::wstring(path.begin(), path.end()));
+}
+
+std::string FileBytes(const std::u16string& path) {
+    std::ifstream file(std::filesystem::path(win32::WideString(path)), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::wstring Wide(std::u16string_view text) {
+    return win32::WideString(text);
+}
+
+std::wstring AppName() {
+    return Wide(AppNameFromExecutablePath(CWin32Ui::ExecutablePath()));
+}
+
+RECT ChildRect(HWND dialog, HWND child) {
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void ExpectLayoutOfTheTemplate(HWND dialog) {
+    const ui::DialogTemplate& expected = ui::DovadudeDialogTemplate;
+    // The dialog manager's own conversion, and ours from its base units, agree with each other.
+    RECT base{0, 0, 4, 8};
+    ::MapDialogRect(dialog, &base);
+    const ui::DialogBaseUnits units{base.right, base.bottom};
+
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    const ui::PixelRect size = ui::DialogUnitsToPixels(expected.m_rect, units);
+    EXPECT_EQ(client.right, size.cx);
+    EXPECT_EQ(client.bottom, size.cy);
+
+    const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
+    const LONG shape =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    EXPECT_EQ(style & shape, static_cast<LONG>(win32_test::DialogStyle(expected)) & shape);
+    EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    EXPECT_EQ(std::wstring(font.lfFaceName), Wide(expected.m_strFontFace));
+    EXPECT_EQ(font.lfWeight, expected.m_nFontWeight);
+
+    HWND child = ::GetWindow(dialog, GW_CHILD);
+    for (const ui::ControlTemplate& control : expected.m_controls) {
+        SCOPED_TRACE(std::string(control.m_strName));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(ClassName(child), win32_test::ControlClass(control.m_kind));
+        EXPECT_EQ(static_cast<WORD>(::GetDlgCtrlID(child)), static_cast<WORD>(control.m_nId));
+        if (control.m_kind != ui::ControlKind::ListView) {
+            EXPECT_EQ(WindowText(child), Wide(control.m_strText));
+        }
+
+        RECT units_rect{control.m_rect.x, control.m_rect.y, control.m_rect.x + control.m_rect.cx,
+                        control.m_rect.y + control.m_rect.cy};
+        ::MapDialogRect(dialog, &units_rect);
+        const ui::PixelRect ours = ui::DialogUnitsToPixels(control.m_rect, units);
+        const RECT actual = ChildRect(dialog, child);
+        EXPECT_TRUE(SameRect(actual, units_rect));
+        EXPECT_EQ((ui::PixelRect{actual.left, actual.top, actual.right - actual.left,
+                                 actual.bottom - actual.top}),
+                  ours);
+
+        const DWORD wanted = win32_test::ControlStyle(control);
+        const DWORD liveStyle = static_cast<DWORD>(::GetWindowLongW(child, GWL_STYLE));
+        const DWORD checked = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED;
+        EXPECT_EQ(liveStyle & checked, wanted & checked);
+        // The dialog manager may draw a border as a sunken edge.
+        const bool bordered =
+            (liveStyle & WS_BORDER) || (::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        EXPECT_EQ(bordered, (wanted & WS_BORDER) != 0);
+        if (control.m_kind == ui::ControlKind::EditField) {
+            EXPECT_EQ(liveStyle & (ES_READONLY | ES_AUTOHSCROLL),
+                      wanted & (ES_READONLY | ES_AUTOHSCROLL));
+        }
+        if (control.m_kind == ui::ControlKind::ListView) {
+            EXPECT_EQ(liveStyle & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                   LVS_NOSORTHEADER | LVS_NOCOLUMNHEADER),
+                      static_cast<DWORD>(LVS_REPORT));
+        }
+        child = ::GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, nullptr);
+}
+
+void ExpectCenteredOnScreen(HWND dialog) {
+    RECT window{};
+    ::GetWindowRect(dialog, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 1);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 1);
+}
+
+void ExpectColumnsAndIcons(HWND dialog) {
+    const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+              LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
+              static_cast<LRESULT>(StyleColumns.size()));
+    for (std::size_t i = 0; i < StyleColumns.size(); ++i) {
+        wchar_t title[260] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        item.pszText = title;
+        item.cchTextMax = 260;
+        ::SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(title), Wide(StyleColumns[i].m_strTitle));
+        EXPECT_EQ(item.cxy, StyleColumns[i].m_nWidth);
+        if (i > 0) { // the first column of a list view is always left-aligned
+            EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, HDF_CENTER) << i;
+        }
+    }
+    EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+
+    const auto icon = reinterpret_cast<LRESULT>(
+        ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)));
+    EXPECT_EQ(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), icon);
+    EXPECT_EQ(::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), icon);
+    EXPECT_EQ(::SendMessageW(dialog, WM_QUERYDRAGICON, 0, 0), icon);
+}
+
+} // namespace
+
+TEST(Win32Dialog, OpensAsTheTemplateDescribes) {
+    CTestUi ui;
+    const int result = RunProgram(ui, [](HWND dialog, DWORD thread) {
+        ExpectLayoutOfTheTemplate(dialog);
+        ExpectCenteredOnScreen(dialog);
+        ExpectColumnsAndIcons(dialog);
+        EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)), L"");
+        EXPECT_EQ(FocusOf(thread), ::GetDlgItem(dialog, IDCANCEL));
+        PostKey(FocusOf(thread), VK_ESCAPE);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(Win32Dialog, BrowseFillsTheListAndOutputWritesWhatTheLinuxBuildWrites) {
+    CTempFolder folder;
+    const std::u16string table = Fixture("office-pens.stb");
+    const std::u16string missing = FullPath(folder.Path() / L"missing.ctb");
+    const std::u16string csv = FullPath(folder.Path() / L"export.csv");
+    const std::u16string badCsv = FullPath(folder.Path() / L"no folder" / L"export.csv");
+
+    CTestUi ui;
+    const int result = RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        const HWND path = ::GetDlgItem(dialog, IDC_EDIT_PATH);
+
+        ui.FileNameAnswers().Queue(std::nullopt); // the user cancels
+        Click(dialog, IDC_BUTTON_BROWSE);
+        EXPECT_EQ(WindowText(path), L"");
+        EXPECT_TRUE(ListRows(list).empty());
+
+        ui.FileNameAnswers().Queue(table);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        EXPECT_EQ(WindowText(path), Wide(table));
+        const auto rows = ListRows(list);
+        ASSERT_EQ(rows.size(), 12u);
+        // clang-format off
+        const std::vector<std::vector<std::wstring>> some = {
+            {L"Normal", L"", L"Use object color", L"yes", L"no", L"Automatic", L"Automatic", L"100",
+             L"Use object linetype", L"yes", L"Use object lineweight", L"Use object end style",
+             L"Use object join style"},
+            {L"Fa\u00E7ades", L"Elevations, fa\u00E7ades", L"Color 145", L"yes", L"no", L"3",
+             L"Automatic", L"100", L"Use object linetype", L"yes", L"0.3500", L"Square", L"Bevel"},
+            {L"Hatch light", L"Solid fills at 30%", L"18, 52, 86", L"no", L"yes", L"Automatic", L"12",
+             L"30", L"Use object linetype", L"no", L"0.0900", L"Use object end style",
+             L"Use object join style"},
+            {L"Landscape", L"Planting and paving", L"Green", L"no", L"no", L"Automatic",
+             L"Automatic", L"80", L"7", L"no", L"Unknown Lineweight", L"Diamond", L"Diamond"},
+        };
+        // clang-format on
+        EXPECT_EQ(rows[0], some[0]);
+        EXPECT_EQ(rows[4], some[1]);
+        EXPECT_EQ(rows[5], some[2]);
+        EXPECT_EQ(rows[9], some[3]);
+        EXPECT_EQ(rows[3][2], L"grey 50%");
+
+        ui.FileNameAnswers().Queue(csv);
+        Click(dialog, IDC_BUTTON_OUTPUT);
+        EXPECT_EQ(FileBytes(csv), FileBytes(Fixture("office-pens.csv")));
+
+        // A failed load keeps the rows and shows the new path.
+        ui.FileNameAnswers().Queue(missing);
+        EXPECT_EQ(ClickAndAnswerMessage(dialog, IDC_BUTTON_BROWSE),
+                  (MessageBoxSeen{AppName(), L"Could not open file to read."}));
+        EXPECT_EQ(WindowText(path), Wide(missing));
+        EXPECT_EQ(ListRows(list), rows);
+
+        ui.FileNameAnswers().Queue(badCsv);
+        EXPECT_EQ(ClickAndAnswerMessage(dialog, IDC_BUTTON_OUTPUT),
+                  (MessageBoxSeen{AppName(), Wide(badCsv) + L" contains an incorrect path."}));
+
+        EXPECT_EQ(ui.FileNameAnswers().Pending(), 0);
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(path), TRUE);
+        PostKey(FocusOf(thread), VK_RETURN);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+TEST(Win32Dialog, TabFollowsTheTemplateAndTheKeyboardEndsTheDialog) {
+    {
+        CTestUi ui;
+        const int result = RunProgram(ui, [](HWND dialog, DWORD thread) {
+            const int order[] = {IDC_EDIT_PATH,   IDC_BUTTON_BROWSE,  IDC_BUTTON_OUTPUT,
+                                 IDC_LIST_STYLES, IDC_BUTTON_CONTACT, IDCANCEL};
+            for (int id : order) {
+                PostKey(FocusOf(thread), VK_TAB);
+                EXPECT_TRUE(WaitFor([&] { return FocusOf(thread) == ::GetDlgItem(dialog, id); }))
+                    << id;
+            }
+            // Enter on a push button presses it: "Close".
+            PostKey(FocusOf(thread), VK_RETURN);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    struct Case {
+        const char* name;
+        int focus;
+        UINT key;
+        int result;
+    };
+    const Case cases[] = {
+        {"Enter in the path field", IDC_EDIT_PATH, VK_RETURN, IDOK},
+        {"Enter in the list", IDC_LIST_STYLES, VK_RETURN, IDOK},
+        {"Esc in the list", IDC_LIST_STYLES, VK_ESCAPE, IDCANCEL},
+        {"the close box", 0, 0, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestUi ui;
+        const int result = RunProgram(ui, [&](HWND dialog, DWORD thread) {
+            if (c.key == 0) {
+                ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return;
+            }
+            const HWND target = ::GetDlgItem(dialog, c.focus);
+            ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+            EXPECT_TRUE(WaitFor([&] { return FocusOf(thread) == target; }));
+            PostKey(target, c.key);
+        });
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST(Win32FileDialog, FiltersExtensionAndFlagsOfBothRequests) {
+    using namespace std::string_literals;
+    const std::array<ui::FileFilter, 2> tables{{
+        {u"Plot Style Table Files (*.ctb;*.stb)", u"*.ctb;*.stb"},
+        {u"All Files (*.*)", u"*.*"},
+    }};
+    const std::array<ui::FileFilter, 2> csv{{
+        {u"CSV Files (*.csv)", u"*.csv"},
+        {u"All Files (*.*)", u"*.*"},
+    }};
+    const ui::FileDialogRequest open{true, u"*.ctb;*.stb", tables, true, false, false};
+    const ui::FileDialogRequest save{false, u"*.csv", csv, true, false, true};
+
+    const CWin32Ui::FileDialogFields openFields = CWin32Ui::MakeFileDialogFields(open);
+    EXPECT_EQ(openFields.m_strFilter,
+              L"Plot Style Table Files (*.ctb;*.stb)\0*.ctb;*.stb\0All Files (*.*)\0*.*\0\0"s);
+    EXPECT_EQ(openFields.m_strDefaultExtension, L"ctb");
+    EXPECT_EQ(openFields.m_nFlags &
+                  (OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT),
+              static_cast<DWORD>(OFN_HIDEREADONLY));
+
+    const CWin32Ui::FileDialogFields saveFields = CWin32Ui::MakeFileDialogFields(save);
+    EXPECT_EQ(saveFields.m_strFilter, L"CSV Files (*.csv)\0*.csv\0All Files (*.*)\0*.*\0\0"s);
+    EXPECT_EQ(saveFields.m_strDefaultExtension, L"csv");
+    EXPECT_EQ(saveFields.m_nFlags &
+                  (OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT),
+              static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+}
