@@ -1,8 +1,10 @@
 #include "PlotStyleFile.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <zlib.h>
 
 #include "FileSource.h"
@@ -71,19 +73,16 @@ std::u16string_view LoadOutcomeMessage(LoadOutcome outcome) {
 }
 
 std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome) {
-    switch (outcome) {
-    case LoadOutcome::Loaded:
-        return {};
-    case LoadOutcome::CannotOpen:
-        return "Could not open file to read.";
-    case LoadOutcome::CannotCreateMapping:
-        return "Could not create file mapping object.";
-    case LoadOutcome::CannotMapView:
-        return "Could not map view of file.";
-    case LoadOutcome::NotPlotStyleTable:
-        return "The file is not a valid plot style table.";
-    }
-    return {};
+    // The messages are ASCII, so narrowing each one once gives its UTF-8 form.
+    static const auto narrow = [] {
+        std::array<std::string, 5> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (char16_t ch : LoadOutcomeMessage(static_cast<LoadOutcome>(i)))
+                texts[i].push_back(static_cast<char>(ch));
+        return texts;
+    }();
+    const auto index = static_cast<std::size_t>(outcome);
+    return index < narrow.size() ? std::string_view(narrow[index]) : std::string_view();
 }
 
 static InflatedText InflateFile(std::span<const unsigned char> fileBytes, LoadOutcome& outcome) {
