@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include "DialogDriver.h"
 #include "DialogTemplate.h"
@@ -207,6 +208,37 @@ void ExpectColumnsAndIcons(HWND dialog) {
     EXPECT_EQ(::SendMessageW(dialog, WM_QUERYDRAGICON, 0, 0), icon);
 }
 
+// The system's file dialog that a command of the main dialog opened.
+HWND WaitForFileDialog(HWND dialog, DWORD thread) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        found = FindDialog(thread, [&](HWND w) { return ::GetWindow(w, GW_OWNER) == dialog; });
+        return found != nullptr;
+    });
+    return found;
+}
+
+std::vector<std::wstring> ComboTexts(HWND combo) {
+    std::vector<std::wstring> texts;
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(
+            static_cast<std::size_t>(::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// Types a name into the file dialog and presses its OK button.
+void ChooseFileName(HWND fileDialog, const std::wstring& name) {
+    ::SendMessageW(::GetDlgItem(fileDialog, cmb13), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(name.c_str()));
+    ::PostMessageW(fileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(fileDialog, IDOK)));
+}
+
 } // namespace
 
 TEST(Win32Dialog, OpensAsTheTemplateDescribes) {
@@ -263,6 +295,9 @@ TEST(Win32Dialog, BrowseFillsTheListAndOutputWritesWhatTheLinuxBuildWrites) {
         EXPECT_EQ(rows[5], some[2]);
         EXPECT_EQ(rows[9], some[3]);
         EXPECT_EQ(rows[3][2], L"grey 50%");
+        // Drawing is back on: no window is left locked.
+        EXPECT_TRUE(::LockWindowUpdate(list));
+        ::LockWindowUpdate(nullptr);
 
         ui.FileNameAnswers().Queue(csv);
         Click(dialog, IDC_BUTTON_OUTPUT);
@@ -358,4 +393,57 @@ TEST(Win32FileDialog, FiltersExtensionAndFlagsOfBothRequests) {
     EXPECT_EQ(saveFields.m_nFlags &
                   (OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT),
               static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+}
+
+// The system's own dialogs, worked as a user works them: the filters they list, no read-only
+// box, the typed name coming back whole, the default extension, the question before overwriting.
+TEST(Win32Dialog, TheSystemsFileDialogsOpenAndSave) {
+    CTempFolder folder;
+    const std::u16string table = Fixture("office-pens.stb");
+    const std::filesystem::path csv = folder.Path() / L"export.csv";
+
+    CTestUi ui;
+    const int result = RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_BROWSE, BN_CLICKED), 0);
+        HWND open = WaitForFileDialog(dialog, thread);
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(ComboTexts(::GetDlgItem(open, cmb1)),
+                  (std::vector<std::wstring>{L"Plot Style Table Files (*.ctb;*.stb)",
+                                             L"All Files (*.*)"}));
+        const HWND readOnly = ::GetDlgItem(open, chx1);
+        EXPECT_TRUE(readOnly == nullptr || !::IsWindowVisible(readOnly));
+        ChooseFileName(open, Wide(table));
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(open); }));
+        ::SendMessageW(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)), Wide(table));
+        EXPECT_EQ(ListRows(::GetDlgItem(dialog, IDC_LIST_STYLES)).size(), 12u);
+
+        for (bool overwrite : {false, true}) {
+            SCOPED_TRACE(overwrite ? "over an existing file" : "a new file");
+            // Longer than the export, so that a file left unshortened would show.
+            if (overwrite)
+                std::ofstream(csv, std::ios::binary) << std::string(10000, 'x');
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_OUTPUT, BN_CLICKED), 0);
+            HWND save = WaitForFileDialog(dialog, thread);
+            ASSERT_NE(save, nullptr);
+            EXPECT_EQ(ComboTexts(::GetDlgItem(save, cmb1)),
+                      (std::vector<std::wstring>{L"CSV Files (*.csv)", L"All Files (*.*)"}));
+            ChooseFileName(save, (folder.Path() / L"export").wstring());
+            if (overwrite) {
+                HWND question = nullptr;
+                ASSERT_TRUE(WaitFor([&] {
+                    question = FindDialog(thread,
+                                          [&](HWND w) { return ::GetWindow(w, GW_OWNER) == save; });
+                    return question != nullptr;
+                }));
+                ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+            }
+            ASSERT_TRUE(WaitFor([&] { return !::IsWindow(save); }));
+            ::SendMessageW(dialog, WM_NULL, 0, 0);
+            EXPECT_EQ(FileBytes(win32::U16String(csv.wstring())),
+                      FileBytes(Fixture("office-pens.csv")));
+        }
+        PostKey(FocusOf(thread), VK_ESCAPE);
+    });
+    EXPECT_EQ(result, IDCANCEL);
 }
