@@ -15,6 +15,7 @@
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
+#include "MailLink.h"
 #include "Resource.h"
 #include "StyleColumns.h"
 #include "TemplateStyles.h"
@@ -239,6 +240,52 @@ void ChooseFileName(HWND fileDialog, const std::wstring& name) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(fileDialog, IDOK)));
 }
 
+// The program that opens "mailto:" links, replaced for one scope.
+class CScopedMailProgram {
+public:
+    explicit CScopedMailProgram(const std::wstring& command) {
+        if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"mailto\\shell\\open\\command", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_hKey,
+                              nullptr) != ERROR_SUCCESS) {
+            m_hKey = nullptr;
+            return;
+        }
+        DWORD size = 0;
+        if (::RegQueryValueExW(m_hKey, nullptr, nullptr, nullptr, nullptr, &size) ==
+            ERROR_SUCCESS) {
+            m_previous.emplace(size / sizeof(wchar_t), L'\0');
+            ::RegQueryValueExW(m_hKey, nullptr, nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(m_previous->data()), &size);
+        }
+        m_bInstalled = Set(command);
+    }
+    CScopedMailProgram(const CScopedMailProgram&) = delete;
+    CScopedMailProgram& operator=(const CScopedMailProgram&) = delete;
+    ~CScopedMailProgram() {
+        if (m_hKey == nullptr)
+            return;
+        if (m_previous)
+            Set(m_previous->c_str());
+        else
+            ::RegDeleteValueW(m_hKey, nullptr);
+        ::RegCloseKey(m_hKey);
+    }
+
+    // False where this user may not change it, as on Windows without administrator rights.
+    bool Installed() const { return m_bInstalled; }
+
+private:
+    bool Set(const std::wstring& command) {
+        return ::RegSetValueExW(
+                   m_hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+
+    HKEY m_hKey = nullptr;
+    std::optional<std::wstring> m_previous;
+    bool m_bInstalled = false;
+};
+
 } // namespace
 
 TEST(Win32Dialog, OpensAsTheTemplateDescribes) {
@@ -443,6 +490,34 @@ TEST(Win32Dialog, TheSystemsFileDialogsOpenAndSave) {
             EXPECT_EQ(FileBytes(win32::U16String(csv.wstring())),
                       FileBytes(Fixture("office-pens.csv")));
         }
+        PostKey(FocusOf(thread), VK_ESCAPE);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(Win32Dialog, ContactUsHandsTheMailLinkToTheMailProgram) {
+    CTempFolder folder;
+    const std::filesystem::path recorded = folder.Path() / L"link.txt";
+    const std::filesystem::path recorder =
+        std::filesystem::path(Wide(CWin32Ui::ExecutablePath())).parent_path() /
+        DOVADUDE_RECORD_ARGUMENT;
+    CScopedMailProgram program(L"\"" + recorder.wstring() + L"\" \"" + recorded.wstring() +
+                               L"\" \"%1\"");
+    if (!program.Installed())
+        GTEST_SKIP() << "the program for mailto: links cannot be replaced here";
+
+    CTestUi ui;
+    const int result = RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        Click(dialog, IDC_BUTTON_CONTACT);
+        ASSERT_TRUE(WaitFor([&] {
+            std::error_code error;
+            return std::filesystem::file_size(recorded, error) > 0 && !error;
+        }));
+        const std::string bytes = FileBytes(win32::U16String(recorded.wstring()));
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
+                               bytes.size() / sizeof(wchar_t)),
+                  Wide(content::BuildSupportMailLink()));
+        EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)), L"");
         PostKey(FocusOf(thread), VK_ESCAPE);
     });
     EXPECT_EQ(result, IDCANCEL);
