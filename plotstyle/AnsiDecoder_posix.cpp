@@ -122,9 +122,10 @@ std::u16string DecodeMultiByte(std::string_view bytes, unsigned codePage) {
             break;
         if (errno == E2BIG)
             break; // cannot happen with the room reserved above
-        // An invalid or cut-off sequence: one replacement character, then go on after its
-        // first byte, as Windows does without MB_ERR_INVALID_CHARS.
-        const char16_t replacement = u'\xFFFD';
+        // An invalid or cut-off sequence: the page's default character, as Windows gives it
+        // (KATAKANA MIDDLE DOT in 932, a question mark elsewhere), then go on after its first
+        // byte, so that a broken name never takes a line break with it.
+        const char16_t replacement = codePage == 932 ? u'\x30FB' : u'?';
         *outPtr++ = static_cast<char>(replacement & 0xFF);
         *outPtr++ = static_cast<char>(replacement >> 8);
         outLeft -= 2;

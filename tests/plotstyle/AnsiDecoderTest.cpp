@@ -87,6 +87,7 @@ TEST(DecodeAnsi, FollowsTheUsersLocale) {
 #ifndef _WIN32
 TEST(DecodeAnsi, BrokenMultiByteSequencesDoNotSwallowLineBreaks) {
     // A lead byte right before a line break, and one at the very end.
-    EXPECT_EQ(DecodeAnsi("a\x93\nb\x93", 932), u"a\uFFFD\nb\uFFFD");
+    EXPECT_EQ(DecodeAnsi("a\x93\nb\x93", 932), u"a\u30FB\nb\u30FB");
+    EXPECT_EQ(DecodeAnsi("a\x81\rb", 936), u"a?\rb");
 }
 #endif
