@@ -24,10 +24,30 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* ProgramName = "dovadude-cli";
 
+// Arguments arrive as UTF-8 on Windows (main converts the wide command line) and as the file
+// system's own bytes elsewhere; paths go back into messages the same way.
+fs::path PathFromArgument(const std::string& text) {
+#ifdef _WIN32
+    return fs::path(std::u8string(text.begin(), text.end()));
+#else
+    return fs::path(text);
+#endif
+}
+
+std::string PathText(const fs::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
 // Loads one file; on failure tells the user which file and why, in the loader's own words.
 std::optional<CPlotStyleTable> Load(const std::string& file, std::ostream& err) {
     CPlotStyleTable table;
-    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleFile(fs::path(file), table);
+    const plotstyle::LoadOutcome outcome =
+        plotstyle::LoadPlotStyleFile(PathFromArgument(file), table);
     if (outcome != plotstyle::LoadOutcome::Loaded) {
         err << ProgramName << ": " << file << ": " << plotstyle::LoadOutcomeMessageUtf8(outcome)
             << '\n';
@@ -51,7 +71,7 @@ int WriteCsvFile(const CPlotStyleTable& table, const fs::path& target, std::ostr
         file.close();
     if (!file) {
         const std::error_code error(errno, std::generic_category());
-        err << ProgramName << ": " << target.string() << ": cannot write: " << error.message()
+        err << ProgramName << ": " << PathText(target) << ": cannot write: " << error.message()
             << '\n';
         return ExitFileFailed;
     }
@@ -70,14 +90,14 @@ int CsvToFile(const std::string& file, const std::string& target, std::ostream& 
     const std::optional<CPlotStyleTable> table = Load(file, err);
     if (!table)
         return ExitFileFailed;
-    return WriteCsvFile(*table, fs::path(target), err);
+    return WriteCsvFile(*table, PathFromArgument(target), err);
 }
 
 // Every file is tried even after one fails. Two inputs with the same stem would write the same
 // output, so the later one is refused rather than silently replacing the earlier one's result.
 int CsvBatch(const std::vector<std::string>& files, const std::string& directory,
              std::ostream& err) {
-    const fs::path outDir = fs::path(directory);
+    const fs::path outDir = PathFromArgument(directory);
     std::error_code error;
     fs::create_directories(outDir, error);
     if (error) {
@@ -87,9 +107,9 @@ int CsvBatch(const std::vector<std::string>& files, const std::string& directory
     int status = ExitSuccess;
     std::set<fs::path> written;
     for (const std::string& file : files) {
-        const fs::path target = outDir / fs::path(file).stem().concat(".csv");
+        const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
         if (!written.insert(target).second) {
-            err << ProgramName << ": " << file << ": skipped, " << target.string()
+            err << ProgramName << ": " << file << ": skipped, " << PathText(target)
                 << " was already written from another file\n";
             status = ExitFileFailed;
             continue;
