@@ -76,14 +76,18 @@ CAnsiDecoder::CAnsiDecoder(unsigned codePage)
     }
 }
 
-void CAnsiDecoder::DecodeRest(std::string_view bytes, std::size_t done, std::u16string& out) const {
+std::size_t CAnsiDecoder::DecodeRest(std::string_view bytes, std::size_t done,
+                                     char16_t* target) const {
     if (!m_bSingleByte) {
-        out = DecodeAnsi(bytes, m_nCodePage);
-        return;
+        // Every character of these pages takes at least one byte and gives one UTF-16 unit.
+        const std::u16string decoded = DecodeAnsi(bytes, m_nCodePage);
+        const std::size_t units = std::min(decoded.size(), bytes.size());
+        std::copy_n(decoded.begin(), units, target);
+        return units;
     }
-    char16_t* target = out.data();
     for (std::size_t i = done; i < bytes.size(); ++i)
         target[i] = m_table[static_cast<unsigned char>(bytes[i])];
+    return bytes.size();
 }
 
 } // namespace plotstyle

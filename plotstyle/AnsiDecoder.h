@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -36,12 +38,15 @@ class CAnsiDecoder {
 public:
     explicit CAnsiDecoder(unsigned codePage = CurrentAnsiCodePage());
     unsigned CodePage() const { return m_nCodePage; }
-    // Replaces `out` with the decoded bytes, reusing its storage.
+    // Decodes into `target`, which has room for bytes.size() units, and returns how many units
+    // it wrote (never more than there are bytes).
+    std::size_t Decode(std::string_view bytes, char16_t* target) const {
+        const std::size_t ascii = WidenAscii(bytes, target);
+        return ascii == bytes.size() ? ascii : DecodeRest(bytes, ascii, target);
+    }
     void Decode(std::string_view bytes, std::u16string& out) const {
         out.resize(bytes.size());
-        const std::size_t ascii = WidenAscii(bytes, out.data());
-        if (ascii != bytes.size())
-            DecodeRest(bytes, ascii, out);
+        out.resize(Decode(bytes, out.data()));
     }
 
 private:
@@ -61,12 +66,32 @@ private:
             _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 8),
                              _mm_unpackhi_epi8(chunk, zero));
         }
+        // Most lines are shorter than sixteen bytes: eight, then four at a time.
+        if (i + 8 <= bytes.size()) {
+            const __m128i chunk =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + i));
+            if ((_mm_movemask_epi8(chunk) & 0xFF) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                                 _mm_unpacklo_epi8(chunk, zero));
+                i += 8;
+            }
+        }
+        if (i + 4 <= bytes.size()) {
+            std::int32_t four;
+            std::memcpy(&four, bytes.data() + i, 4);
+            const __m128i chunk = _mm_cvtsi32_si128(four);
+            if ((_mm_movemask_epi8(chunk) & 0xF) == 0) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i),
+                                 _mm_unpacklo_epi8(chunk, zero));
+                i += 4;
+            }
+        }
 #endif
         for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
             target[i] = static_cast<char16_t>(bytes[i]);
         return i;
     }
-    void DecodeRest(std::string_view bytes, std::size_t done, std::u16string& out) const;
+    std::size_t DecodeRest(std::string_view bytes, std::size_t done, char16_t* target) const;
 
     unsigned m_nCodePage;
     bool m_bSingleByte;

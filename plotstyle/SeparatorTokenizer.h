@@ -1,9 +1,14 @@
 #pragma once
 
-#include <bitset>
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "AnsiDecoder.h"
 
@@ -33,19 +38,50 @@ public:
             return false;
         const std::size_t start = m_nPos;
         m_nPos = FindSeparator(m_nPos);
-        m_decoder.Decode(m_strText.substr(start, m_nPos - start), m_strToken);
-        strToken = m_strToken;
+        const std::string_view bytes = m_strText.substr(start, m_nPos - start);
+        if (bytes.size() > m_nTokenCapacity) {
+            m_nTokenCapacity = std::max(bytes.size(), 2 * m_nTokenCapacity);
+            m_pToken = std::make_unique<char16_t[]>(m_nTokenCapacity);
+        }
+        strToken = std::u16string_view(m_pToken.get(), m_decoder.Decode(bytes, m_pToken.get()));
         return true;
     }
     bool NextToken(std::u16string& strToken);
 
 private:
-    std::size_t FindSeparator(std::size_t pos) const;
+    // The position of the first separator at or after `pos`, or the text's length. Lines are
+    // what a load spends most of its time walking, so sixteen bytes are compared at a time where
+    // the processor allows it.
+    std::size_t FindSeparator(std::size_t pos) const {
+        const char* text = m_strText.data();
+        const std::size_t length = m_strText.size();
+#ifdef __SSE2__
+        // Carriage return and line feed are the separators every caller passes.
+        if (m_strSeparators.size() <= 2) {
+            const __m128i first = _mm_set1_epi8(m_strSeparators.empty() ? 0 : m_strSeparators[0]);
+            const __m128i second =
+                _mm_set1_epi8(m_strSeparators.size() < 2 ? 0 : m_strSeparators[1]);
+            for (; pos + 16 <= length; pos += 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+                // The text holds no zero byte, so a zero stand-in never matches.
+                const __m128i hits =
+                    _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
+                if (const int mask = _mm_movemask_epi8(hits))
+                    return pos +
+                           static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            }
+        }
+#endif
+        while (pos < length && !m_setSeparators[static_cast<unsigned char>(text[pos])])
+            ++pos;
+        return pos;
+    }
 
     std::string_view m_strText; // up to, not including, the first zero byte
-    std::bitset<256> m_setSeparators;
+    std::array<bool, 256> m_setSeparators{};
     std::string m_strSeparators; // the same characters, each once, for the fast search
     std::size_t m_nPos = 0;      // where the next search starts; never beyond the text's end
     plotstyle::CAnsiDecoder m_decoder;
-    std::u16string m_strToken;
+    std::unique_ptr<char16_t[]> m_pToken; // the last token, decoded
+    std::size_t m_nTokenCapacity = 0;
 };
