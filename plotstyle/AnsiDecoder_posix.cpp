@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace plotstyle {
@@ -104,6 +105,41 @@ const SingleByteTable& SingleByteTableFor(unsigned codePage) {
     return *tables[slot];
 }
 
+// Converts the whole text in one call; false when any sequence in it is broken or cut off.
+bool ConvertWhole(const CIconv& cd, std::string_view bytes, std::u16string& result) {
+    // Every byte gives at most one UTF-16 unit in these pages.
+    std::string out(bytes.size() * 2 + 8, '\0');
+    char* inPtr = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0)
+        return false;
+    const std::size_t units = static_cast<std::size_t>(outPtr - out.data()) / 2;
+    result.resize(units);
+    for (std::size_t i = 0; i < units; ++i)
+        result[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
+                                          static_cast<unsigned char>(out[2 * i + 1]) << 8);
+    return true;
+}
+
+// The one character of one or two bytes at the start of `bytes`, or nothing when they form none.
+std::optional<char16_t> ConvertCharacter(const CIconv& cd, std::string_view bytes) {
+    char out[8];
+    char* inPtr = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out;
+    iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0 || outPtr - out != 2)
+        return std::nullopt;
+    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                 static_cast<unsigned char>(out[1]) << 8);
+}
+
 std::u16string DecodeMultiByte(std::string_view bytes, unsigned codePage) {
     std::u16string result;
     CIconv cd(codePage);
@@ -111,33 +147,26 @@ std::u16string DecodeMultiByte(std::string_view bytes, unsigned codePage) {
         result.assign(bytes.begin(), bytes.end());
         return result;
     }
-    // Every byte gives at most one UTF-16 unit in these pages.
-    std::string out(bytes.size() * 2 + 8, '\0');
-    char* inPtr = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-            break;
-        if (errno == E2BIG)
-            break; // cannot happen with the room reserved above
-        // An invalid or cut-off sequence: the page's default character, as Windows gives it
-        // (KATAKANA MIDDLE DOT in 932, a question mark elsewhere), then go on after its first
-        // byte, so that a broken name never takes a line break with it.
-        const char16_t replacement = codePage == 932 ? u'\x30FB' : u'?';
-        *outPtr++ = static_cast<char>(replacement & 0xFF);
-        *outPtr++ = static_cast<char>(replacement >> 8);
-        outLeft -= 2;
-        ++inPtr;
-        --inLeft;
-        iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+    if (ConvertWhole(cd, bytes, result))
+        return result;
+    // A broken or cut-off sequence somewhere: one character at a time. Where iconv fails it does
+    // not always stop at the start of the sequence (glibc's CP949 goes past a bad pair), so the
+    // place to go on from is counted here, not taken from iconv. A sequence of one or two bytes
+    // that forms no character gives the page's default character, as Windows gives it (KATAKANA
+    // MIDDLE DOT in 932, a question mark elsewhere), and the text goes on after its first byte,
+    // so that a broken name never takes a line break with it.
+    const char16_t replacement = codePage == 932 ? u'\x30FB' : u'?';
+    result.clear();
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::optional<char16_t> character = ConvertCharacter(cd, bytes.substr(pos, 1));
+        std::size_t length = 1;
+        if (!character && pos + 1 < bytes.size()) {
+            character = ConvertCharacter(cd, bytes.substr(pos, 2));
+            length = 2;
+        }
+        result.push_back(character ? *character : replacement);
+        pos += character ? length : 1;
     }
-    const std::size_t units = static_cast<std::size_t>(outPtr - out.data()) / 2;
-    result.resize(units);
-    for (std::size_t i = 0; i < units; ++i)
-        result[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
-                                          static_cast<unsigned char>(out[2 * i + 1]) << 8);
     return result;
 }
 

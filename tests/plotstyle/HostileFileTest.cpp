@@ -14,6 +14,7 @@
 
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
+#include "TestEnvironment.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -113,6 +114,21 @@ TEST(HostileFile, DeclaredLengthsFarFromWhatTheBodyGives) {
         SCOPED_TRACE(testing::Message() << c.text.size() << " bytes of text, N " << c.declared);
         ExpectLoadAsZlibSays(sample::MakeFile(c.text, c.declared));
     }
+}
+
+// In a Korean user's code page a pair that forms no character gives one default character and
+// decoding goes on after its first byte, also where the pair ends a line: iconv had already gone
+// past such a pair when it reported it, and skipping one byte more ran past the end of the line.
+TEST(HostileFile, BrokenDoubleByteCharacterAtTheEndOfALine) {
+    const dovadude_test::ScopedEnv korean("LC_ALL", "ko_KR.UTF-8");
+    CPlotStyleTable table;
+    ASSERT_EQ(LoadPlotStyleBytes(sample::MakeFile("plot_style{\n0{\nname=\"\xA2\xE8\n"
+                                                  "description=\"\xA2\xE8X\n}\n}\n"),
+                                 table),
+              LoadOutcome::Loaded);
+    ASSERT_EQ(table.m_arrStyles.GetSize(), 1u);
+    EXPECT_EQ(table.m_arrStyles[0].m_strName, u"??");
+    EXPECT_EQ(table.m_arrStyles[0].m_strDescription, u"??X");
 }
 
 #ifndef _WIN32
