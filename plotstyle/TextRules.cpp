@@ -65,7 +65,6 @@ std::int32_t ReadInteger(std::u16string_view text) {
 
 double ReadReal(std::u16string_view text) {
     std::size_t i = SkipWhiteSpace(text);
-    const std::size_t start = i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -103,7 +102,6 @@ double ReadReal(std::u16string_view text) {
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     (void)ptr;
-    (void)start;
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone; tell overflow from underflow by the decimal exponent
         // of the first significant digit.
