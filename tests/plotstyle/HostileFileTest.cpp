@@ -119,6 +119,8 @@ TEST(HostileFile, DeclaredLengthsFarFromWhatTheBodyGives) {
 // In a Korean user's code page a pair that forms no character gives one default character and
 // decoding goes on after its first byte, also where the pair ends a line: iconv had already gone
 // past such a pair when it reported it, and skipping one byte more ran past the end of the line.
+// (Windows takes the code page from the thread, not the environment, and decodes with the system.)
+#ifndef _WIN32
 TEST(HostileFile, BrokenDoubleByteCharacterAtTheEndOfALine) {
     const dovadude_test::ScopedEnv korean("LC_ALL", "ko_KR.UTF-8");
     CPlotStyleTable table;
@@ -130,6 +132,7 @@ TEST(HostileFile, BrokenDoubleByteCharacterAtTheEndOfALine) {
     EXPECT_EQ(table.m_arrStyles[0].m_strName, u"??");
     EXPECT_EQ(table.m_arrStyles[0].m_strDescription, u"??X");
 }
+#endif
 
 #ifndef _WIN32
 // Another program keeps replacing the file while the viewer loads it: cut to nothing, written
