@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "BenchSamples.h"
 #include "DialogTemplate.h"
 #include "DovadudeDlg.h"
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
 #include "QtUi.h"
-#include "SampleTables.h"
 #include "ShownDialog.h"
 
 // The viewer's list: FillStyleList against the load of the same table, scrolling afterwards, and
@@ -34,21 +34,12 @@ QApplication& Application() {
     return *application;
 }
 
-std::filesystem::path SampleFile(const char* name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-    sample::WriteFile(path.string(), sample::MakeFile(text));
-    return path;
-}
-
 const std::filesystem::path& ColorDependent() {
-    static const auto path =
-        SampleFile("dovadude-bench-app-255.ctb", sample::ColorDependentText(255));
-    return path;
+    return bench::ColorDependent().path;
 }
 
 const std::filesystem::path& Named() {
-    static const auto path = SampleFile("dovadude-bench-app-100000.stb", sample::NamedText(100000));
-    return path;
+    return bench::Named().path;
 }
 
 // The main dialog, shown, with a table loaded.

@@ -5,34 +5,12 @@
 #include <string>
 #include <zlib.h>
 
+#include "BenchSamples.h"
 #include "PlotStyleFile.h"
-#include "SampleTables.h"
 
-// The two tables every benchmark program case works on: a realistic colour-dependent table and a
-// very large named one, written once to temporary files.
 namespace {
 
-struct SampleFile {
-    std::string text;
-    std::vector<unsigned char> bytes;
-    std::filesystem::path path;
-
-    SampleFile(std::string t, const char* name)
-        : text(std::move(t)), bytes(sample::MakeFile(text)) {
-        path = std::filesystem::temp_directory_path() / name;
-        sample::WriteFile(path.string(), bytes);
-    }
-};
-
-const SampleFile& ColorDependent() {
-    static const SampleFile file(sample::ColorDependentText(255), "dovadude-bench-255.ctb");
-    return file;
-}
-
-const SampleFile& Named() {
-    static const SampleFile file(sample::NamedText(100000), "dovadude-bench-100000.stb");
-    return file;
-}
+using bench::SampleFile;
 
 void Inflate(benchmark::State& state, const SampleFile& file) {
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[file.text.size() + 1]);
@@ -63,22 +41,22 @@ void Parse(benchmark::State& state, const SampleFile& file) {
 }
 
 void BM_Inflate_ColorDependent255(benchmark::State& state) {
-    Inflate(state, ColorDependent());
+    Inflate(state, bench::ColorDependent());
 }
 void BM_Load_ColorDependent255(benchmark::State& state) {
-    Load(state, ColorDependent());
+    Load(state, bench::ColorDependent());
 }
 void BM_Parse_ColorDependent255(benchmark::State& state) {
-    Parse(state, ColorDependent());
+    Parse(state, bench::ColorDependent());
 }
 void BM_Inflate_Named100000(benchmark::State& state) {
-    Inflate(state, Named());
+    Inflate(state, bench::Named());
 }
 void BM_Load_Named100000(benchmark::State& state) {
-    Load(state, Named());
+    Load(state, bench::Named());
 }
 void BM_Parse_Named100000(benchmark::State& state) {
-    Parse(state, Named());
+    Parse(state, bench::Named());
 }
 
 } // namespace

@@ -4,17 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchSamples.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
-#include "SampleTables.h"
 #include "StyleColumns.h"
 
 namespace {
 
-CPlotStyleTable LoadText(const std::string& text) {
-    const std::vector<unsigned char> file = sample::MakeFile(text);
+CPlotStyleTable LoadSample(const bench::SampleFile& file) {
     CPlotStyleTable table;
-    if (plotstyle::LoadPlotStyleBytes(file, table) != plotstyle::LoadOutcome::Loaded)
+    if (plotstyle::LoadPlotStyleBytes(file.bytes, table) != plotstyle::LoadOutcome::Loaded)
         throw std::runtime_error("sample table did not load");
     return table;
 }
@@ -34,8 +33,8 @@ void CountStyles(benchmark::State& state, const CPlotStyleTable& table) {
 }
 
 // Every cell text of every row: what filling the list costs after a load.
-void Rows(benchmark::State& state, const std::string& text) {
-    const CPlotStyleTable table = LoadText(text);
+void Rows(benchmark::State& state, const bench::SampleFile& file) {
+    const CPlotStyleTable table = LoadSample(file);
     for (auto _ : state) {
         const auto rows = AllRows(table);
         benchmark::DoNotOptimize(rows.data());
@@ -44,8 +43,8 @@ void Rows(benchmark::State& state, const std::string& text) {
 }
 
 // Every cell text and the CSV line of every row, one line at a time as an export writes them.
-void RowsCsvLines(benchmark::State& state, const std::string& text) {
-    const CPlotStyleTable table = LoadText(text);
+void RowsCsvLines(benchmark::State& state, const bench::SampleFile& file) {
+    const CPlotStyleTable table = LoadSample(file);
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = content::CsvLine(StyleColumnTitles()).size() + content::CsvLineEnd.size();
@@ -60,8 +59,8 @@ void RowsCsvLines(benchmark::State& state, const std::string& text) {
 }
 
 // Every cell text, then the whole CSV file in one buffer.
-void RowsCsvFile(benchmark::State& state, const std::string& text) {
-    const CPlotStyleTable table = LoadText(text);
+void RowsCsvFile(benchmark::State& state, const bench::SampleFile& file) {
+    const CPlotStyleTable table = LoadSample(file);
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string csv = content::CsvFile(StyleColumnTitles(), AllRows(table));
@@ -72,26 +71,19 @@ void RowsCsvFile(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-std::string ColorDependent255() {
-    return sample::ColorDependentText(255);
-}
-std::string Named100000() {
-    return sample::NamedText(100000);
-}
-
 // BM_<kind>_<table> for every pair; the sample text is made only when its benchmark runs.
 const bool registered = [] {
     const struct {
         const char* name;
-        std::string (*make)();
+        const bench::SampleFile& (*make)();
         benchmark::TimeUnit unit;
     } tables[] = {
-        {"ColorDependent255", ColorDependent255, benchmark::kMicrosecond},
-        {"Named100000", Named100000, benchmark::kMillisecond},
+        {"ColorDependent255", bench::ColorDependent, benchmark::kMicrosecond},
+        {"Named100000", bench::Named, benchmark::kMillisecond},
     };
     const struct {
         const char* name;
-        void (*run)(benchmark::State&, const std::string&);
+        void (*run)(benchmark::State&, const bench::SampleFile&);
     } kinds[] = {{"Rows", Rows}, {"RowsCsvLines", RowsCsvLines}, {"RowsCsvFile", RowsCsvFile}};
     for (const auto& table : tables)
         for (const auto& kind : kinds)
