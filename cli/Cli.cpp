@@ -12,6 +12,7 @@
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
 #include "TableJson.h"
+#include "TerminalText.h"
 #include "Utf8.h"
 
 namespace fs = std::filesystem;
@@ -121,15 +122,6 @@ int CsvBatch(const std::vector<std::string>& files, const std::string& directory
     return status;
 }
 
-// Control characters from a file's text must not reach the terminal as commands.
-std::string TerminalText(std::u16string_view text) {
-    std::u16string shown(text);
-    std::replace_if(
-        shown.begin(), shown.end(),
-        [](char16_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }, u'\uFFFD');
-    return cli::ToUtf8(shown);
-}
-
 // One block per style, one "Title  text" line per column: readable at any terminal width.
 int Show(const std::string& file, std::ostream& out, std::ostream& err) {
     const std::optional<CPlotStyleTable> table = Load(file, err);
@@ -144,7 +136,7 @@ int Show(const std::string& file, std::ostream& out, std::ostream& err) {
         out << '\n';
         for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
             const std::u16string_view title = StyleColumns[column].m_strTitle;
-            const std::string text = TerminalText(FormatCellText(column, style, *table));
+            const std::string text = cli::TerminalText(FormatCellText(column, style, *table));
             out << cli::ToUtf8(title);
             if (!text.empty())
                 out << std::string(titleWidth + 2 - title.size(), ' ') << text;

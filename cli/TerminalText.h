@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Text from outside the program (a file's texts, file names, arguments) made safe to print on a
+// terminal, as UTF-8: every control character (U+0000..U+001F, DEL, U+0080..U+009F) becomes
+// U+FFFD, so no byte a file or a name holds can move the cursor, retitle the window or start a
+// line that looks like one of ours. Everything else is kept as it is.
+
+// A file's text; an unpaired surrogate also becomes U+FFFD.
+std::string TerminalText(std::u16string_view text);
+
+// A file name or argument as it arrived: UTF-8 on Windows, the file system's raw bytes elsewhere.
+// Well-formed UTF-8 is kept; each byte that does not belong to a well-formed sequence (a stray
+// continuation byte, a truncated or overlong sequence, an encoded surrogate, anything above
+// U+10FFFF) becomes one U+FFFD, so a name in another encoding stays readable and the terminal's
+// decoder never sees a broken sequence.
+std::string TerminalText(std::string_view bytes);
+
+} // namespace cli
