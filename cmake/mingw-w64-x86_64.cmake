@@ -26,6 +26,9 @@ if(DOVADUDE_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${DOVADUDE_WINE})
 endif()
 
-# CLI11 and nlohmann-json are header-only: take the build machine's, without its /usr/include.
+# CLI11, nlohmann-json, fast_float and fmt are header-only: take the build machine's, without its
+# /usr/include.
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-packages)
 set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-packages)
+set(FastFloat_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-packages)
+set(fmt_DIR ${CMAKE_CURRENT_LIST_DIR}/windows-packages)

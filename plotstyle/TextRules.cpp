@@ -1,6 +1,7 @@
 #include "TextRules.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -94,17 +95,20 @@ double ReadReal(std::u16string_view text) {
             end = j;
         }
     }
-    // The accepted characters are all ASCII; from_chars does not depend on the C locale.
+    // The accepted characters are all ASCII. fast_float rounds exactly as std::from_chars does and
+    // ignores the C locale; unlike std::from_chars it exists in every standard library we build
+    // with, WebAssembly's included.
     std::string ascii;
     ascii.reserve(end - mantissaStart);
     for (std::size_t k = mantissaStart; k < end; ++k)
         ascii.push_back(static_cast<char>(text[k]));
     double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    const auto [ptr, ec] = fast_float::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone; tell overflow from underflow by the decimal exponent
-        // of the first significant digit.
+        // Newer fast_float releases, like std::from_chars, report the range instead of giving the
+        // infinity or zero; tell overflow from underflow by the decimal exponent of the first
+        // significant digit.
         std::int64_t exponent = 0;
         std::size_t k = 0;
         std::int64_t intDigits = 0;
