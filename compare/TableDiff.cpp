@@ -1,0 +1,175 @@
+#include "TableDiff.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "StyleColumns.h"
+
+namespace compare {
+
+namespace {
+
+template <typename T> std::optional<CValueChange<T>> Change(T oldValue, T newValue) {
+    if (oldValue == newValue)
+        return std::nullopt;
+    return CValueChange<T>{oldValue, newValue};
+}
+
+std::vector<CLineweightChange> CompareLineweights(const CPlotStyleTable& first,
+                                                  const CPlotStyleTable& second) {
+    const auto& oldValues = first.m_arrCustomLineweights;
+    const auto& newValues = second.m_arrCustomLineweights;
+    std::vector<CLineweightChange> changes;
+    const std::size_t count = std::max(oldValues.GetSize(), newValues.GetSize());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<double> oldValue, newValue;
+        if (i < oldValues.GetSize())
+            oldValue = oldValues[i];
+        if (i < newValues.GetSize())
+            newValue = newValues[i];
+        if (oldValue && newValue && SameReal(*oldValue, *newValue))
+            continue;
+        // The parser keeps at most 256 entries, so the position fits.
+        changes.push_back({static_cast<std::int32_t>(i + 1), oldValue, newValue});
+    }
+    return changes;
+}
+
+CFieldChange CompareField(std::size_t index, const CColorStyle& oldStyle,
+                          const CPlotStyleTable& first, const CColorStyle& newStyle,
+                          const CPlotStyleTable& second) {
+    const CStyleField& field = StyleFields[index];
+    CFieldChange change{
+        index, field.Value(oldStyle), field.Value(newStyle), {}, Visibility::NotVisible};
+    for (int column : field.m_columns) {
+        if (column < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(column);
+        std::u16string oldText = FormatCellText(at, oldStyle, first);
+        std::u16string newText = FormatCellText(at, newStyle, second);
+        if (oldText != newText)
+            change.m_cells.push_back({at, std::move(oldText), std::move(newText)});
+    }
+    if (change.m_cells.empty())
+        return change;
+    change.m_visibility = Visibility::Visible;
+    if (field.m_nHiddenBits != 0) {
+        const auto differing =
+            static_cast<std::uint32_t>(oldStyle.*field.m_pInteger ^ newStyle.*field.m_pInteger);
+        if ((differing & field.m_nHiddenBits) != 0)
+            change.m_visibility = Visibility::PartlyVisible;
+    }
+    return change;
+}
+
+std::vector<CFieldChange> CompareStyles(const CColorStyle& oldStyle, const CPlotStyleTable& first,
+                                        const CColorStyle& newStyle,
+                                        const CPlotStyleTable& second) {
+    std::vector<CFieldChange> changes;
+    for (std::size_t i = 0; i < StyleFields.size(); ++i) {
+        if (!StyleFields[i].Same(oldStyle, newStyle))
+            changes.push_back(CompareField(i, oldStyle, first, newStyle, second));
+    }
+    return changes;
+}
+
+// For each style of the first table, the position of its partner in the second, or NoPosition.
+std::vector<std::size_t> PairByPosition(std::size_t firstCount, std::size_t secondCount) {
+    std::vector<std::size_t> partners(firstCount, NoPosition);
+    std::iota(partners.begin(), partners.begin() + std::min(firstCount, secondCount), 0);
+    return partners;
+}
+
+// Positions ordered by name, then by position: the k-th of a name in one table meets the k-th of
+// the same name in the other. Sorting rather than hashing keeps crafted names from costing
+// quadratic time.
+std::vector<std::size_t> ByName(const CGrowableArray<CColorStyle>& styles) {
+    std::vector<std::size_t> order(styles.GetSize());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&styles](std::size_t a, std::size_t b) {
+        return styles[a].m_strName < styles[b].m_strName;
+    });
+    return order;
+}
+
+std::vector<std::size_t> PairByName(const CGrowableArray<CColorStyle>& firstStyles,
+                                    const CGrowableArray<CColorStyle>& secondStyles) {
+    const std::vector<std::size_t> firstOrder = ByName(firstStyles);
+    const std::vector<std::size_t> secondOrder = ByName(secondStyles);
+    std::vector<std::size_t> partners(firstStyles.GetSize(), NoPosition);
+    std::size_t i = 0, j = 0;
+    while (i < firstOrder.size() && j < secondOrder.size()) {
+        const int order =
+            firstStyles[firstOrder[i]].m_strName.compare(secondStyles[secondOrder[j]].m_strName);
+        if (order == 0)
+            partners[firstOrder[i++]] = secondOrder[j++];
+        else if (order < 0)
+            ++i;
+        else
+            ++j;
+    }
+    return partners;
+}
+
+} // namespace
+
+bool IsColorDependent(const CPlotStyleTable& table) {
+    return table.m_bAciTableAvailable != 0;
+}
+
+bool CTableDiff::LineweightTableChanged() const {
+    return !m_lineweights.empty() || m_lineweightDisplayUnits.has_value();
+}
+
+bool CTableDiff::Same() const {
+    return m_styles.empty() && !m_aciTableAvailable && !LineweightTableChanged();
+}
+
+CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& second) {
+    CTableDiff diff;
+    const bool firstColorDependent = IsColorDependent(first);
+    const bool secondColorDependent = IsColorDependent(second);
+    diff.m_pairing =
+        firstColorDependent && secondColorDependent ? Pairing::ByPosition : Pairing::ByName;
+    diff.m_bKindsDiffer = firstColorDependent != secondColorDependent;
+    diff.m_aciTableAvailable = Change(first.m_bAciTableAvailable, second.m_bAciTableAvailable);
+    diff.m_lineweightDisplayUnits =
+        Change(first.m_nLineweightDisplayUnits, second.m_nLineweightDisplayUnits);
+    diff.m_lineweights = CompareLineweights(first, second);
+
+    const auto& firstStyles = first.m_arrStyles;
+    const auto& secondStyles = second.m_arrStyles;
+    const std::vector<std::size_t> partners =
+        diff.m_pairing == Pairing::ByPosition
+            ? PairByPosition(firstStyles.GetSize(), secondStyles.GetSize())
+            : PairByName(firstStyles, secondStyles);
+
+    std::vector<bool> paired(secondStyles.GetSize(), false);
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        const std::size_t j = partners[i];
+        if (j == NoPosition) {
+            diff.m_styles.push_back(
+                {StyleChange::Removed, i, NoPosition, firstStyles[i].m_strName, {}});
+            ++diff.m_nRemoved;
+            continue;
+        }
+        paired[j] = true;
+        std::vector<CFieldChange> fields =
+            CompareStyles(firstStyles[i], first, secondStyles[j], second);
+        if (fields.empty())
+            continue;
+        diff.m_styles.push_back(
+            {StyleChange::Changed, i, j, firstStyles[i].m_strName, std::move(fields)});
+        ++diff.m_nChanged;
+    }
+    for (std::size_t j = 0; j < paired.size(); ++j) {
+        if (!paired[j]) {
+            diff.m_styles.push_back(
+                {StyleChange::Added, NoPosition, j, secondStyles[j].m_strName, {}});
+            ++diff.m_nAdded;
+        }
+    }
+    return diff;
+}
+
+} // namespace compare

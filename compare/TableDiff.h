@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PlotStyleTable.h"
+#include "StyleFields.h"
+
+// What differs between two loaded tables, as data: the front ends decide how to show it.
+namespace compare {
+
+enum class Pairing {
+    ByPosition, // both tables colour-dependent: style n of one is colour n of the other
+    ByName,     // exact names; the k-th style of a name pairs with the k-th of the same name
+};
+
+enum class Visibility {
+    Visible,       // the list shows all of the change
+    PartlyVisible, // a cell changed, and so did bits no cell shows
+    NotVisible,    // every cell text is the same in both lists
+};
+
+struct CCellChange {
+    std::size_t m_nColumn; // index into StyleColumns
+    std::u16string m_strOld;
+    std::u16string m_strNew;
+};
+
+struct CFieldChange {
+    std::size_t m_nField; // index into StyleFields
+    FieldValue m_old;
+    FieldValue m_new;
+    std::vector<CCellChange> m_cells; // the field's columns whose texts differ, in column order
+    Visibility m_visibility;
+};
+
+enum class StyleChange { Changed, Removed, Added };
+
+inline constexpr std::size_t NoPosition = static_cast<std::size_t>(-1);
+
+struct CStyleDiff {
+    StyleChange m_change;
+    std::size_t m_nFirst;               // position in the first table; NoPosition when Added
+    std::size_t m_nSecond;              // position in the second table; NoPosition when Removed
+    std::u16string m_strName;           // the first table's name; the second's when Added
+    std::vector<CFieldChange> m_fields; // Changed only: the fields that differ, in record order
+};
+
+template <typename T> struct CValueChange {
+    T m_old;
+    T m_new;
+};
+
+struct CLineweightChange {
+    std::int32_t m_nLineweight;         // the value of a style's lineweight field that reads it
+    std::optional<double> m_old, m_new; // empty where the table has no such entry
+};
+
+struct CTableDiff {
+    Pairing m_pairing = Pairing::ByName;
+    bool m_bKindsDiffer = false; // one table colour-dependent, the other named
+    std::optional<CValueChange<std::int32_t>> m_aciTableAvailable;
+    std::optional<CValueChange<std::int32_t>> m_lineweightDisplayUnits;
+    std::vector<CLineweightChange> m_lineweights; // in position order
+    // Changed and removed styles in the first table's order, then added ones in the second's.
+    std::vector<CStyleDiff> m_styles;
+    std::size_t m_nChanged = 0;
+    std::size_t m_nAdded = 0;
+    std::size_t m_nRemoved = 0;
+
+    bool Same() const;
+    // Whether the custom lineweights or their display units differ.
+    bool LineweightTableChanged() const;
+};
+
+// Whether a table is colour-dependent (its aci_table_available was true).
+bool IsColorDependent(const CPlotStyleTable& table);
+
+// Pairs the styles of the two tables and lists every stored difference. Takes O(n log n) time in
+// the number of styles whatever their names, so a crafted file cannot make it slow.
+CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& second);
+
+} // namespace compare
