@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "CsvContent.h"
+#include "Diff.h"
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
 #include "TableJson.h"
@@ -183,6 +184,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CLI::App* json = app.add_subcommand("json", "Print the whole table as JSON.");
     json->add_option("FILE", jsonFile, "Plot style table file")->required();
 
+    cli::DiffOptions diffOptions;
+    CLI::App* diff = cli::AddDiffCommand(app, diffOptions);
+
     try {
         // CLI11 takes its arguments last first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -206,6 +210,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         status = Show(showFile, out, err);
     } else if (json->parsed()) {
         status = Json(jsonFile, out, err);
+    } else if (diff->parsed()) {
+        status = cli::RunDiff(PathFromArgument(diffOptions.first),
+                              PathFromArgument(diffOptions.second), diffOptions, out, err);
     }
     if (!out.flush()) {
         err << ProgramName << ": cannot write standard output\n";

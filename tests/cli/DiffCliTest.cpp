@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "SampleTables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DiffRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+DiffRun DiffWith(std::vector<std::string> args) {
+    args.insert(args.begin(), "diff");
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Table(const std::string& styles, const std::string& lineweights,
+                  const char* colorDependent = "TRUE") {
+    return std::string("description=\"office\naci_table_available=") + colorDependent +
+           "\ncustom_lineweight_display_units=1\nplot_style{\n" + styles +
+           "}\ncustom_lineweight_table{\n" + lineweights + "}\n";
+}
+
+// The first table; the second renumbers the lineweights around the same values, so two styles
+// change where no cell shows it, and changes one colour's top byte along with its colour.
+const std::string Before = Table(" 0{\n  name=\"Color_1\n  color=16711680\n  lineweight=1\n }\n"
+                                 " 1{\n  name=\"Color_2\n  color_policy=1\n  lineweight=2\n }\n"
+                                 " 2{\n  name=\"Color_3\n  description=\"pen\n }\n",
+                                 " 0=0.25\n 1=0.35\n");
+const std::string After = Table(" 0{\n  name=\"Color_1\n  color=-16711936\n  lineweight=2\n }\n"
+                                " 1{\n  name=\"Color_2\n  color_policy=5\n  lineweight=1\n }\n"
+                                " 2{\n  name=\"Color_3\n  description=\"pen \x1b[2J\n }\n"
+                                " 3{\n  name=\"Color_4\n }\n",
+                                " 0=0.35\n 1=0.25\n 2=0.5\n");
+const std::string Named = Table(" 0{\n  name=\"Color_2\n  color_policy=1\n  lineweight=2\n }\n",
+                                " 0=0.25\n 1=0.35\n", "FALSE");
+
+class DiffCli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = fs::path(::testing::TempDir()) / "dovadude_diff_test";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("before.ctb", Before);
+        Write("after.ctb", After);
+        Write("named.stb", Named);
+        ASSERT_TRUE(sample::WriteFile(Path("broken.ctb"), {1, 2, 3}));
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    static std::string Path(const fs::path& name) { return (dir / name).string(); }
+    static void Write(const fs::path& name, const std::string& text) {
+        fs::create_directories((dir / name).parent_path());
+        ASSERT_TRUE(sample::WriteFile(Path(name), sample::MakeFile(text)));
+    }
+
+    static inline fs::path dir;
+};
+
+TEST_F(DiffCli, ListsEveryDifferenceForAPerson) {
+    const DiffRun run = DiffWith({Path("before.ctb"), Path("after.ctb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "custom_lineweights, lineweight 1: 0.25 → 0.35\n"
+                       "custom_lineweights, lineweight 2: 0.35 → 0.25\n"
+                       "custom_lineweights, lineweight 3: added 0.5\n"
+                       "Style \"Color_1\" (color 1) changed:\n"
+                       "  Color: Red → Green\n"
+                       "  color: 0x00FF0000 → 0xFF00FF00 (not all visible in the list)\n"
+                       "  lineweight: 1 → 2 (not visible in the list)\n"
+                       "Style \"Color_2\" (color 2) changed:\n"
+                       "  color_policy: 1 → 5 (not visible in the list)\n"
+                       "  lineweight: 2 → 1 (not visible in the list)\n"
+                       "Style \"Color_3\" (color 3) changed:\n"
+                       "  Description: \"pen\" → \"pen \xEF\xBF\xBD[2J\"\n"
+                       "Style \"Color_4\" (color 4) added\n"
+                       "3 styles changed, 1 added, 0 removed; lineweight table changed\n");
+}
+
+TEST_F(DiffCli, MixedKindsPairByNameAndSaySoOnce) {
+    const DiffRun run = DiffWith({Path("before.ctb"), Path("named.stb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "The first table is colour-dependent, the second named; styles are paired by name\n"
+              "Style \"Color_1\" (color 1) removed\n"
+              "Style \"Color_3\" (color 3) removed\n"
+              "0 styles changed, 0 added, 2 removed; lineweight table unchanged; kinds differ\n");
+}
+
+TEST_F(DiffCli, JsonHoldsTheSameDataUnderTheJsonCommandsKeys) {
+    const DiffRun run = DiffWith({"--json", Path("before.ctb"), Path("after.ctb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    const auto json = nlohmann::ordered_json::parse(run.out);
+    std::vector<std::string> keys;
+    for (const auto& item : json.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"first", "second", "same", "pairing", "aci_table_available",
+                                        "custom_lineweight_display_units", "custom_lineweights",
+                                        "plot_styles", "summary"}));
+    EXPECT_EQ(json["first"], Path("before.ctb"));
+    EXPECT_EQ(json["same"], false);
+    EXPECT_EQ(json["pairing"], "position");
+    EXPECT_EQ(json["aci_table_available"], nullptr);
+    EXPECT_EQ(json["custom_lineweights"], nlohmann::ordered_json::parse(R"([
+        {"lineweight": 1, "old": 0.25, "new": 0.35},
+        {"lineweight": 2, "old": 0.35, "new": 0.25},
+        {"lineweight": 3, "old": null, "new": 0.5}])"));
+    EXPECT_EQ(json["plot_styles"][0], nlohmann::ordered_json::parse(R"({
+        "change": "changed", "name": "Color_1", "first_position": 0, "second_position": 0,
+        "color_number": 1, "fields": [
+          {"key": "color", "old": 16711680, "new": -16711936, "visible": "partly",
+           "columns": [{"title": "Color", "old": "Red", "new": "Green"}]},
+          {"key": "lineweight", "old": 1, "new": 2, "visible": "no", "columns": []}]})"));
+    EXPECT_EQ(json["plot_styles"][2]["fields"][0]["new"], "pen \x1b[2J");
+    EXPECT_EQ(json["plot_styles"][3], nlohmann::ordered_json::parse(R"({
+        "change": "added", "name": "Color_4", "second_position": 3, "color_number": 4})"));
+    EXPECT_EQ(json["summary"], nlohmann::ordered_json::parse(R"({"changed": 3, "added": 1,
+        "removed": 0, "lineweight_table_changed": true, "kinds_differ": false})"));
+}
+
+struct StatusCase {
+    const char* label;
+    std::vector<std::string> args; // file names are in the test's folder
+    int status;
+    std::string out; // "" or, for --brief, the line; file names written as {first}, {second}
+    bool errors;     // whether the loader's message reaches standard error
+};
+
+class DiffStatus : public DiffCli, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(DiffStatus, ExitsAsDiffDoes) {
+    const StatusCase& c = GetParam();
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    for (const std::string& arg : c.args) {
+        const bool file = arg.find('.') != std::string::npos;
+        args.push_back(file ? Path(arg) : arg);
+        if (file)
+            files.push_back(Path(arg));
+    }
+    const DiffRun run = DiffWith(args);
+    EXPECT_EQ(run.status, c.status);
+    std::string out = c.out;
+    if (!out.empty())
+        out = "Files " + files[0] + " and " + files[1] + " differ\n";
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err.empty(), !c.errors) << run.err;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, DiffStatus, ::testing::Values(
+    StatusCase{"ItselfIsTheSame",        {"after.ctb", "after.ctb"},              0, "",        false},
+    StatusCase{"BriefSame",              {"-q", "before.ctb", "before.ctb"},      0, "",        false},
+    StatusCase{"BriefDifferent",         {"--brief", "before.ctb", "after.ctb"},  1, "differ",  false},
+    StatusCase{"DamagedSecond",          {"before.ctb", "broken.ctb"},            2, "",        true},
+    StatusCase{"MissingFirstAsJson",     {"--json", "missing.ctb", "after.ctb"},  2, "",        true},
+    StatusCase{"BriefWithDamaged",       {"-q", "broken.ctb", "before.ctb"},      2, "",        true},
+    StatusCase{"JsonAndBriefAreOneTooMany", {"--json", "-q", "before.ctb", "after.ctb"}, 2, "", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
+
+TEST_F(DiffCli, ItselfAsJsonSaysSame) {
+    const DiffRun run = DiffWith({"--json", Path("after.ctb"), Path("after.ctb")});
+    EXPECT_EQ(run.status, 0);
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["same"], true);
+    EXPECT_EQ(json["plot_styles"], nlohmann::json::array());
+}
+
+TEST_F(DiffCli, DamagedFileGetsTheLoadersMessageAndNothingOnStandardOutput) {
+    const DiffRun run = DiffWith({Path("broken.ctb"), Path("missing.ctb")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
+                           ": The file is not a valid plot style table.\n"
+                           "dovadude-cli: " +
+                           Path("missing.ctb") + ": Could not open file to read.\n");
+}
+
+class DiffFolders : public DiffCli {
+protected:
+    static void SetUpTestSuite() {
+        DiffCli::SetUpTestSuite();
+        Write("one/same.ctb", Before);
+        Write("two/same.ctb", Before);
+        Write("one/office.ctb", Before);
+        Write("two/office.ctb", After);
+        Write("one/old.STB", Named);
+        Write("two/new.ctb", Named);
+        ASSERT_TRUE(sample::WriteFile(Path("one/broken.ctb"), {1, 2, 3}));
+        Write("two/broken.ctb", Before);
+        Write("one/notes.txt", Before);
+        Write("two/notes.txt", After);
+        Write("one/sub/deep.ctb", Before);
+        Write("two/sub/deep.ctb", Named);
+    }
+};
+
+TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
+    const DiffRun run = DiffWith({Path("one"), Path("two")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "Only in " + Path("two") + ": new.ctb\n" +
+                           "office.ctb: 3 styles changed, 1 added, 0 removed; lineweight table "
+                           "changed\n" +
+                           "Only in " + Path("one") + ": old.STB\n");
+    EXPECT_EQ(run.err, "dovadude-cli: " + Path("one/broken.ctb") +
+                           ": The file is not a valid plot style table.\n");
+}
+
+TEST_F(DiffFolders, RecursiveVerboseGivesDetailsOfSubfolders) {
+    const DiffRun run = DiffWith({"-r", "--verbose", Path("one"), Path("two")});
+    EXPECT_EQ(run.status, 2);
+    const std::string deep = (fs::path("sub") / "deep.ctb").string();
+    EXPECT_NE(run.out.find("office.ctb: 3 styles changed"), std::string::npos);
+    EXPECT_NE(run.out.find("\n  Style \"Color_4\" (color 4) added\n"), std::string::npos);
+    EXPECT_NE(run.out.find(deep + ": 0 styles changed, 0 added, 2 removed; lineweight table "
+                                  "unchanged; kinds differ\n  The first table is colour-dependent"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(DiffFolders, JsonListsEveryCommonFile) {
+    const DiffRun run = DiffWith({"--json", Path("one"), Path("two")});
+    EXPECT_EQ(run.status, 2);
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["only_in_first"], nlohmann::json::parse(R"(["old.STB"])"));
+    EXPECT_EQ(json["only_in_second"], nlohmann::json::parse(R"(["new.ctb"])"));
+    std::vector<std::string> files;
+    for (const auto& file : json["files"])
+        files.push_back(file["name"].get<std::string>() + " " + file["status"].get<std::string>());
+    EXPECT_EQ(files, (std::vector<std::string>{"broken.ctb failed", "office.ctb different",
+                                               "same.ctb same"}));
+    EXPECT_EQ(json["same"], false);
+}
+
+TEST_F(DiffFolders, AFolderAndAFileCompareTheFileWithItsNamesake) {
+    const DiffRun run = DiffWith({"-q", Path("one"), Path("two/office.ctb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Files " + (dir / "one" / "office.ctb").string() + " and " +
+                           Path("two/office.ctb") + " differ\n");
+}
+
+#ifndef _WIN32
+TEST_F(DiffFolders, NamesReachTheTerminalWithoutTheirControlCharacters) {
+    Write("ctl/one/a\x1b]0;x\x07.ctb", Before);
+    Write("ctl/two/a\x1b]0;x\x07.ctb", After);
+    const DiffRun run = DiffWith({"-q", Path("ctl/one"), Path("ctl/two")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(run.out.find("a\xEF\xBF\xBD]0;x\xEF\xBF\xBD.ctb"), std::string::npos);
+}
+#endif
+
+} // namespace
