@@ -1,7 +1,10 @@
 #include "TableDiff.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <numeric>
+#include <string_view>
 
 #include "StyleColumns.h"
 
@@ -80,29 +83,52 @@ std::vector<std::size_t> PairByPosition(std::size_t firstCount, std::size_t seco
     return partners;
 }
 
-// Positions ordered by name, then by position: the k-th of a name in one table meets the k-th of
-// the same name in the other. Sorting rather than hashing keeps crafted names from costing
-// quadratic time.
-std::vector<std::size_t> ByName(const CGrowableArray<CColorStyle>& styles) {
-    std::vector<std::size_t> order(styles.GetSize());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&styles](std::size_t a, std::size_t b) {
-        return styles[a].m_strName < styles[b].m_strName;
+// A name's place in an order that pairing can use: any order that is the same in both tables
+// will do, and one that mostly decides on a hash, without reading the texts, is the quickest.
+// Names of equal hash are still ordered by their texts, so crafted collisions cost no more than
+// sorting names would.
+struct CNameKey {
+    std::size_t m_nHash;
+    std::u16string_view m_strName;
+    std::size_t m_nPosition;
+
+    int CompareName(const CNameKey& other) const {
+        if (m_nHash != other.m_nHash)
+            return m_nHash < other.m_nHash ? -1 : 1;
+        if (m_strName.size() != other.m_strName.size())
+            return m_strName.size() < other.m_strName.size() ? -1 : 1;
+        return m_strName.empty() ? 0
+                                 : std::memcmp(m_strName.data(), other.m_strName.data(),
+                                               m_strName.size() * sizeof(char16_t));
+    }
+};
+
+// The styles' names ordered as above, then by position: the k-th of a name in one table meets the
+// k-th of the same name in the other. Sorting rather than hashing into buckets keeps crafted names
+// from costing quadratic time.
+std::vector<CNameKey> ByName(const CGrowableArray<CColorStyle>& styles) {
+    std::vector<CNameKey> order;
+    order.reserve(styles.GetSize());
+    for (const CColorStyle& style : styles)
+        order.push_back(
+            {std::hash<std::u16string_view>()(style.m_strName), style.m_strName, order.size()});
+    std::sort(order.begin(), order.end(), [](const CNameKey& a, const CNameKey& b) {
+        const int names = a.CompareName(b);
+        return names != 0 ? names < 0 : a.m_nPosition < b.m_nPosition;
     });
     return order;
 }
 
 std::vector<std::size_t> PairByName(const CGrowableArray<CColorStyle>& firstStyles,
                                     const CGrowableArray<CColorStyle>& secondStyles) {
-    const std::vector<std::size_t> firstOrder = ByName(firstStyles);
-    const std::vector<std::size_t> secondOrder = ByName(secondStyles);
+    const auto firstOrder = ByName(firstStyles);
+    const auto secondOrder = ByName(secondStyles);
     std::vector<std::size_t> partners(firstStyles.GetSize(), NoPosition);
     std::size_t i = 0, j = 0;
     while (i < firstOrder.size() && j < secondOrder.size()) {
-        const int order =
-            firstStyles[firstOrder[i]].m_strName.compare(secondStyles[secondOrder[j]].m_strName);
+        const int order = firstOrder[i].CompareName(secondOrder[j]);
         if (order == 0)
-            partners[firstOrder[i++]] = secondOrder[j++];
+            partners[firstOrder[i++].m_nPosition] = secondOrder[j++].m_nPosition;
         else if (order < 0)
             ++i;
         else
