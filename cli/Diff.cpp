@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -59,13 +60,37 @@ std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A table too large for the memory there is fails as any other file that cannot be read.
 bool Load(const fs::path& path, CPlotStyleTable& table, std::ostream& err) {
-    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleFile(path, table);
+    plotstyle::LoadOutcome outcome = plotstyle::LoadOutcome::NotPlotStyleTable;
+    try {
+        outcome = plotstyle::LoadPlotStyleFile(path, table);
+    } catch (const std::bad_alloc&) {
+        table = CPlotStyleTable();
+    }
     if (outcome == plotstyle::LoadOutcome::Loaded)
         return true;
     err << ProgramName << ": " << Shown(path) << ": " << plotstyle::LoadOutcomeMessageUtf8(outcome)
         << '\n';
     return false;
+}
+
+// Loads both files, each telling the user why it failed, and compares them. Nothing is left for
+// standard output when either file or the comparison fails.
+std::optional<CTableDiff> LoadAndCompare(const fs::path& firstPath, const fs::path& secondPath,
+                                         CPlotStyleTable& first, CPlotStyleTable& second,
+                                         std::ostream& err) {
+    const bool firstLoaded = Load(firstPath, first, err);
+    const bool secondLoaded = Load(secondPath, second, err);
+    if (!firstLoaded || !secondLoaded)
+        return std::nullopt;
+    try {
+        return compare::CompareTables(first, second);
+    } catch (const std::bad_alloc&) {
+        err << ProgramName << ": " << Shown(firstPath) << ", " << Shown(secondPath)
+            << ": not enough memory to compare them\n";
+        return std::nullopt;
+    }
 }
 
 // ---- values ----
@@ -349,23 +374,22 @@ void WriteDiffJson(const fs::path& firstPath, const fs::path& secondPath, const 
 int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffOptions& options,
               std::ostream& out, std::ostream& err) {
     CPlotStyleTable first, second;
-    const bool firstLoaded = Load(firstPath, first, err);
-    const bool secondLoaded = Load(secondPath, second, err);
-    if (!firstLoaded || !secondLoaded)
+    const std::optional<CTableDiff> diff =
+        LoadAndCompare(firstPath, secondPath, first, second, err);
+    if (!diff)
         return ExitTrouble;
-    const CTableDiff diff = compare::CompareTables(first, second);
     if (options.json) {
-        WriteDiffJson(firstPath, secondPath, diff, first, second, out, 0);
+        WriteDiffJson(firstPath, secondPath, *diff, first, second, out, 0);
         out << '\n';
-    } else if (!diff.Same()) {
+    } else if (!diff->Same()) {
         if (options.brief) {
             out << "Files " << Shown(firstPath) << " and " << Shown(secondPath) << " differ\n";
         } else {
-            WriteDetails(diff, first, second, out, "");
-            out << Summary(diff) << '\n';
+            WriteDetails(*diff, first, second, out, "");
+            out << Summary(*diff) << '\n';
         }
     }
-    return diff.Same() ? ExitSame : ExitDifferent;
+    return diff->Same() ? ExitSame : ExitDifferent;
 }
 
 // ---- two folders ----
@@ -446,12 +470,9 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
         }
         const fs::path firstPath = firstRoot / name, secondPath = secondRoot / name;
         CPlotStyleTable first, second;
-        const bool firstLoaded = Load(firstPath, first, err);
-        const bool secondLoaded = Load(secondPath, second, err);
-        std::optional<CTableDiff> diff;
-        if (firstLoaded && secondLoaded)
-            diff = compare::CompareTables(first, second);
-        else
+        const std::optional<CTableDiff> diff =
+            LoadAndCompare(firstPath, secondPath, first, second, err);
+        if (!diff)
             trouble = true;
         if (diff && !diff->Same())
             different = true;

@@ -217,7 +217,7 @@ TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
                            "office.ctb: 3 styles changed, 1 added, 0 removed; lineweight table "
                            "changed\n" +
                            "Only in " + Path("one") + ": old.STB\n");
-    EXPECT_EQ(run.err, "dovadude-cli: " + Path("one/broken.ctb") +
+    EXPECT_EQ(run.err, "dovadude-cli: " + Path(fs::path("one") / "broken.ctb") +
                            ": The file is not a valid plot style table.\n");
 }
 
