@@ -211,8 +211,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else if (json->parsed()) {
         status = Json(jsonFile, out, err);
     } else if (diff->parsed()) {
-        status = cli::RunDiff(PathFromArgument(diffOptions.first),
-                              PathFromArgument(diffOptions.second), diffOptions, out, err);
+        // diff has exit statuses of its own, for a failed write too.
+        return cli::RunDiff(PathFromArgument(diffOptions.first),
+                            PathFromArgument(diffOptions.second), diffOptions, out, err);
     }
     if (!out.flush()) {
         err << ProgramName << ": cannot write standard output\n";

@@ -511,6 +511,21 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
     return trouble ? ExitTrouble : different ? ExitDifferent : ExitSame;
 }
 
+int Diff(fs::path first, fs::path second, const DiffOptions& options, std::ostream& out,
+         std::ostream& err) {
+    std::error_code error;
+    const bool firstFolder = fs::is_directory(first, error);
+    const bool secondFolder = fs::is_directory(second, error);
+    if (firstFolder && secondFolder)
+        return DiffFolders(first, second, options, out, err);
+    // As diff(1) does: a folder and a file compare the file with its namesake in the folder.
+    if (firstFolder)
+        first /= second.filename();
+    else if (secondFolder)
+        second /= first.filename();
+    return DiffFiles(first, second, options, out, err);
+}
+
 } // namespace
 
 CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
@@ -528,17 +543,12 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
 
 int RunDiff(fs::path first, fs::path second, const DiffOptions& options, std::ostream& out,
             std::ostream& err) {
-    std::error_code error;
-    const bool firstFolder = fs::is_directory(first, error);
-    const bool secondFolder = fs::is_directory(second, error);
-    if (firstFolder && secondFolder)
-        return DiffFolders(first, second, options, out, err);
-    // As diff(1) does: a folder and a file compare the file with its namesake in the folder.
-    if (firstFolder)
-        first /= second.filename();
-    else if (secondFolder)
-        second /= first.filename();
-    return DiffFiles(first, second, options, out, err);
+    const int status = Diff(std::move(first), std::move(second), options, out, err);
+    if (!out.flush()) {
+        err << ProgramName << ": cannot write standard output\n";
+        return ExitTrouble;
+    }
+    return status;
 }
 
 } // namespace cli

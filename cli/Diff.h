@@ -23,7 +23,8 @@ struct DiffOptions {
 CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options);
 
 // Compares two tables, or the tables of the same name in two folders. Returns as diff(1) does:
-// 0 when they are the same, 1 when they differ, 2 when a file or folder could not be read.
+// 0 when they are the same, 1 when they differ, 2 when a file or folder could not be read or
+// standard output could not be written.
 // Each of `first` and `second` is a table file or a folder.
 int RunDiff(std::filesystem::path first, std::filesystem::path second, const DiffOptions& options,
             std::ostream& out, std::ostream& err);

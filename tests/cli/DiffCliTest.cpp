@@ -191,6 +191,13 @@ TEST_F(DiffCli, DamagedFileGetsTheLoadersMessageAndNothingOnStandardOutput) {
                            Path("missing.ctb") + ": Could not open file to read.\n");
 }
 
+TEST_F(DiffCli, AFailedWriteIsTroubleNotADifference) {
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(RunCli({"diff", Path("before.ctb"), Path("after.ctb")}, out, err), 2);
+    EXPECT_EQ(err.str(), "dovadude-cli: cannot write standard output\n");
+}
+
 class DiffFolders : public DiffCli {
 protected:
     static void SetUpTestSuite() {
