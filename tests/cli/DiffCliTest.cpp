@@ -241,7 +241,7 @@ TEST_F(DiffFolders, RecursiveVerboseGivesDetailsOfSubfolders) {
 }
 
 TEST_F(DiffFolders, JsonListsEveryCommonFile) {
-    const DiffRun run = DiffWith({"--json", Path("one"), Path("two")});
+    const DiffRun run = DiffWith({"--json", "--verbose", Path("one"), Path("two")});
     EXPECT_EQ(run.status, 2);
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["only_in_first"], nlohmann::json::parse(R"(["old.STB"])"));
@@ -252,6 +252,9 @@ TEST_F(DiffFolders, JsonListsEveryCommonFile) {
     EXPECT_EQ(files, (std::vector<std::string>{"broken.ctb failed", "office.ctb different",
                                                "same.ctb same"}));
     EXPECT_EQ(json["same"], false);
+    EXPECT_EQ(json["files"][0].count("diff"), 0u);
+    EXPECT_EQ(json["files"][1]["diff"]["plot_styles"][3]["name"], "Color_4");
+    EXPECT_EQ(json["files"][2]["diff"]["same"], true);
 }
 
 TEST_F(DiffFolders, AFolderAndAFileCompareTheFileWithItsNamesake) {
