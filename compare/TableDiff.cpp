@@ -32,7 +32,7 @@ std::vector<CLineweightChange> CompareLineweights(const CPlotStyleTable& first,
             newValue = newValues[i];
         if (oldValue && newValue && SameReal(*oldValue, *newValue))
             continue;
-        // The parser keeps at most 256 entries, so the position fits.
+        // A text under 4 GiB holds fewer than 2^31 lineweight lines, so the position fits.
         changes.push_back({static_cast<std::int32_t>(i + 1), oldValue, newValue});
     }
     return changes;
