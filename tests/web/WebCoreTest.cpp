@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AnsiDecoder.h"
+#include "CsvContent.h"
+#include "PlotStyleFile.h"
+#include "SampleTables.h"
+#include "StyleColumns.h"
+#include "TestEnvironment.h"
+#include "WebCore.h"
+
+using plotstyle::LoadOutcome;
+
+namespace {
+
+struct TagCase {
+    const char* tag;
+    const char* localeName;
+};
+
+TEST(LocaleNameForLanguageTag, SpellsTheTagAsLinuxNamesItsLocales) {
+    const TagCase cases[] = {
+        {"ja-JP", "ja_JP"},
+        {"ja", "ja"},
+        {"DE-de", "de_DE"},
+        {"zh-TW", "zh_TW"},
+        {"zh-Hant", "zh_TW"},
+        {"zh-Hant-HK", "zh_HK"},
+        {"zh-Hans-TW", "zh_CN"},
+        {"sr-Latn-RS", "sr_RS@latin"},
+        {"sr-Cyrl", "sr"},
+        {"en-US-u-ca-gregory", "en_US"},
+        {"es-419", "es"},
+        {"", "C"},
+        {"*", "C"},
+        {"x-private", "x"},
+    };
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(web::LocaleNameForLanguageTag(c.tag), c.localeName);
+    }
+}
+
+struct CodePageCase {
+    const char* tag;
+    const char* parameter;
+    unsigned codePage;
+};
+
+TEST(UseBrowserCodePage, TakesTheParameterWhenSupportedElseTheLanguage) {
+    const CodePageCase cases[] = {
+        {"ja-JP", "", 932},   {"zh-Hant", "", 950}, {"zh", "", 936},
+        {"ko-KR", "", 949},   {"de-DE", "", 1252},  {"sr-Latn", "", 1250},
+        {"sr", "", 1251},     {"th", "", 874},      {"en-US", "932", 932},
+        {"ja", "1252", 1252}, {"en", "1258", 1258}, {"ja", "65001", 932},
+        {"ja", "932x", 932},  {"ja", "-1252", 932}, {"en", "000000932", 1252},
+    };
+    dovadude_test::ScopedEnv restore("LC_ALL", nullptr);
+    for (const CodePageCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " ?codepage=" + c.parameter);
+        EXPECT_EQ(web::UseBrowserCodePage(c.tag, c.parameter), c.codePage);
+        // The reader takes the page from the locale, as the desktop does.
+        EXPECT_EQ(plotstyle::CurrentAnsiCodePage(), c.codePage);
+    }
+}
+
+TEST(OutcomeBeforeReading, RefusesFilesOf4GiBOrMore) {
+    EXPECT_EQ(web::OutcomeBeforeReading(0), LoadOutcome::Loaded);
+    EXPECT_EQ(web::OutcomeBeforeReading(4294967295.0), LoadOutcome::Loaded);
+    EXPECT_EQ(web::OutcomeBeforeReading(4294967296.0), LoadOutcome::NotPlotStyleTable);
+}
+
+struct ReadingCase {
+    const char* error;
+    double bytesRead;
+    LoadOutcome outcome;
+};
+
+TEST(OutcomeOfReading, GivesTheDesktopsOutcomeForWhatTheBrowserReports) {
+    const ReadingCase cases[] = {
+        {"", 100, LoadOutcome::Loaded},
+        {"", 0, LoadOutcome::CannotCreateMapping},
+        {"NotFoundError", 0, LoadOutcome::CannotOpen},
+        {"SecurityError", 0, LoadOutcome::CannotOpen},
+        {"NotAllowedError", 0, LoadOutcome::CannotOpen},
+        {"NotReadableError", 0, LoadOutcome::CannotMapView},
+        {"RangeError", 100, LoadOutcome::CannotMapView},
+    };
+    for (const ReadingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.error) + " " + std::to_string(c.bytesRead));
+        EXPECT_EQ(web::OutcomeOfReading(c.error, c.bytesRead), c.outcome);
+    }
+}
+
+TEST(LoadRows, GivesEveryCellOfEveryRowAndTheirCsv) {
+    const std::vector<unsigned char> file = sample::MakeFile(sample::NamedText(3));
+    const web::LoadedRows rows = web::LoadRows(file);
+    ASSERT_EQ(rows.m_outcome, LoadOutcome::Loaded);
+    ASSERT_EQ(rows.m_nRows, 3u);
+    ASSERT_EQ(rows.m_cellEnds.size(), 3u * StyleColumns.size());
+
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleBytes(file, table), LoadOutcome::Loaded);
+    std::vector<std::vector<std::u16string>> expected;
+    for (std::size_t row = 0; row < 3; ++row)
+        expected.push_back(FormatStyleRow(table.m_arrStyles.GetAt(row), table));
+    std::size_t begin = 0;
+    for (std::size_t cell = 0; cell < rows.m_cellEnds.size(); ++cell) {
+        SCOPED_TRACE(cell);
+        const std::size_t end = rows.m_cellEnds[cell];
+        EXPECT_EQ(rows.m_strCells.substr(begin, end - begin),
+                  expected[cell / StyleColumns.size()][cell % StyleColumns.size()]);
+        begin = end;
+    }
+    EXPECT_EQ(web::CsvFromCells(rows.m_strCells, rows.m_cellEnds),
+              content::CsvFile(StyleColumnTitles(), expected));
+}
+
+TEST(LoadRows, ReportsFailuresWithoutRows) {
+    EXPECT_EQ(web::LoadRows({}).m_outcome, LoadOutcome::CannotCreateMapping);
+    const std::vector<unsigned char> shortFile(59, 0);
+    const web::LoadedRows rows = web::LoadRows(shortFile);
+    EXPECT_EQ(rows.m_outcome, LoadOutcome::NotPlotStyleTable);
+    EXPECT_EQ(rows.m_nRows, 0u);
+    EXPECT_TRUE(rows.m_strCells.empty());
+}
+
+TEST(CsvFromCells, WithoutRowsIsTheTitleLineAlone) {
+    EXPECT_EQ(web::CsvFromCells({}, {}), content::CsvFile(StyleColumnTitles(), {}));
+}
+
+} // namespace

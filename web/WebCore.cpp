@@ -1,0 +1,152 @@
+#include "WebCore.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "AnsiDecoder.h"
+#include "CsvContent.h"
+#include "StyleColumns.h"
+
+namespace web {
+
+namespace {
+
+bool IsAsciiLetters(std::string_view text) {
+    for (char ch : text)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')))
+            return false;
+    return !text.empty();
+}
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    for (char& ch : result)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return result;
+}
+
+std::string Upper(std::string_view text) {
+    std::string result(text);
+    for (char& ch : result)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return result;
+}
+
+// A locale name for each supported page, so that the reader, which takes the page from the
+// locale as on the desktop, is told a page chosen by number.
+constexpr std::string_view kLocaleNamesByPage[] = {"C",  "th", "ja", "zh_CN", "ko", "zh_TW", "pl",
+                                                   "ru", "el", "tr", "he",    "ar", "lt",    "vi"};
+
+} // namespace
+
+std::string LocaleNameForLanguageTag(std::string_view languageTag) {
+    std::string language, script, region;
+    std::size_t index = 0;
+    while (!languageTag.empty()) {
+        const std::size_t end = languageTag.find_first_of("-_");
+        const std::string_view part = languageTag.substr(0, end);
+        languageTag =
+            end == std::string_view::npos ? std::string_view() : languageTag.substr(end + 1);
+        if (index++ == 0) {
+            if (!IsAsciiLetters(part))
+                return "C";
+            language = Lower(part);
+        } else if (part.size() == 4 && IsAsciiLetters(part) && script.empty() && region.empty()) {
+            script = Lower(part);
+        } else if (part.size() == 2 && IsAsciiLetters(part) && region.empty()) {
+            region = Upper(part);
+        } else {
+            break; // variants and extensions choose no code page
+        }
+    }
+    if (language.empty())
+        return "C";
+    // Linux names Chinese scripts by territory and Serbian Latin by a modifier.
+    if (language == "zh" && script == "hant" && region != "TW" && region != "HK" && region != "MO")
+        region = "TW";
+    else if (language == "zh" && script == "hans")
+        region = "CN";
+    std::string name = language;
+    if (!region.empty())
+        name += "_" + region;
+    if (language == "sr" && script == "latn")
+        name += "@latin";
+    return name;
+}
+
+unsigned UseBrowserCodePage(std::string_view languageTag, std::string_view codePageParameter) {
+    unsigned requested = 0;
+    bool digits = !codePageParameter.empty() && codePageParameter.size() <= 5;
+    for (char ch : codePageParameter) {
+        digits = digits && ch >= '0' && ch <= '9';
+        if (digits)
+            requested = requested * 10 + static_cast<unsigned>(ch - '0');
+    }
+    std::string localeName = LocaleNameForLanguageTag(languageTag);
+    if (digits && plotstyle::IsSupportedAnsiCodePage(requested)) {
+        for (std::string_view name : kLocaleNamesByPage)
+            if (plotstyle::AnsiCodePageForLocale(name) == requested)
+                localeName = name;
+    }
+    setenv("LC_ALL", localeName.c_str(), 1);
+    return plotstyle::CurrentAnsiCodePage();
+}
+
+plotstyle::LoadOutcome OutcomeBeforeReading(double fileSize) {
+    return fileSize >= 4294967296.0 ? plotstyle::LoadOutcome::NotPlotStyleTable
+                                    : plotstyle::LoadOutcome::Loaded;
+}
+
+plotstyle::LoadOutcome OutcomeOfReading(std::string_view errorName, double bytesRead) {
+    using plotstyle::LoadOutcome;
+    // As the desktop's file source: a file that is gone or not permitted cannot be opened, a read
+    // that fails (or finds no room) after opening cannot map the view, and an empty file cannot
+    // be mapped. The browser's size of a file can be stale, so only the bytes read count.
+    if (errorName == "NotFoundError" || errorName == "SecurityError" ||
+        errorName == "NotAllowedError")
+        return LoadOutcome::CannotOpen;
+    if (!errorName.empty())
+        return LoadOutcome::CannotMapView;
+    if (!(bytesRead > 0))
+        return LoadOutcome::CannotCreateMapping;
+    return LoadOutcome::Loaded;
+}
+
+LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
+    LoadedRows rows;
+    if (fileBytes.empty()) {
+        rows.m_outcome = plotstyle::LoadOutcome::CannotCreateMapping;
+        return rows;
+    }
+    CPlotStyleTable table;
+    rows.m_outcome = plotstyle::LoadPlotStyleBytes(fileBytes, table);
+    if (rows.m_outcome != plotstyle::LoadOutcome::Loaded)
+        return rows;
+    rows.m_nRows = table.m_arrStyles.GetSize();
+    rows.m_cellEnds.reserve(rows.m_nRows * StyleColumns.size());
+    for (std::size_t row = 0; row < rows.m_nRows; ++row) {
+        const CColorStyle& style = table.m_arrStyles.GetAt(row);
+        for (const CStyleColumn& column : StyleColumns) {
+            rows.m_strCells += column.m_pfnFormat(style, table);
+            rows.m_cellEnds.push_back(static_cast<std::uint32_t>(rows.m_strCells.size()));
+        }
+    }
+    return rows;
+}
+
+std::string CsvFromCells(std::u16string_view cells, std::span<const std::uint32_t> cellEnds) {
+    const std::size_t columns = StyleColumns.size();
+    std::vector<std::vector<std::u16string>> rows(cellEnds.size() / columns);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < rows.size() * columns; ++i) {
+        const std::size_t end =
+            cellEnds[i] < begin ? begin : std::min<std::size_t>(cellEnds[i], cells.size());
+        rows[i / columns].emplace_back(cells.substr(begin, end - begin));
+        begin = end;
+    }
+    return content::CsvFile(StyleColumnTitles(), rows);
+}
+
+} // namespace web

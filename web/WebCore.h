@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlotStyleFile.h"
+
+// What the web page needs of the core, in plain C++ so that it is tested natively; Bindings.cpp
+// only hands it to JavaScript. The page itself decides nothing.
+namespace web {
+
+// The POSIX locale name that stands for a browser language tag (BCP 47, "ja-JP", "zh-Hant",
+// "sr-Latn-RS"): language, region and, where Linux spells the script as a modifier, that.
+std::string LocaleNameForLanguageTag(std::string_view languageTag);
+
+// The ANSI code page of the page: `codePageParameter` (the page's ?codepage=) when it names a
+// supported page, else the page that the Linux build takes for the browser's language. From then
+// on the reader decodes with it, as the desktop decodes with the page of the user's locale.
+unsigned UseBrowserCodePage(std::string_view languageTag, std::string_view codePageParameter);
+
+// Whether the chosen file may be read at all, from the size the browser reports: one of 4 GiB
+// or more is no plot style table, as on the desktop, and is not read. Loaded means: read it.
+plotstyle::LoadOutcome OutcomeBeforeReading(double fileSize);
+
+// How reading the chosen file ended in the browser: the name of the DOMException if reading
+// failed ("" if not) and how many bytes it gave. Loaded means: go on and load the bytes.
+plotstyle::LoadOutcome OutcomeOfReading(std::string_view errorName, double bytesRead);
+
+// The rows of the style list after a load: every cell's text, row by row and column by column,
+// one after the other, and where each ends. Empty unless the outcome is Loaded.
+struct LoadedRows {
+    plotstyle::LoadOutcome m_outcome = plotstyle::LoadOutcome::Loaded;
+    std::size_t m_nRows = 0;
+    std::u16string m_strCells;
+    std::vector<std::uint32_t> m_cellEnds;
+};
+
+// Loads a whole file's bytes with the code page in use and makes the list's cells.
+LoadedRows LoadRows(std::span<const unsigned char> fileBytes);
+
+// The exported CSV file's bytes for the rows the list shows, given as LoadRows gives them (no
+// rows before any load: the title line alone).
+std::string CsvFromCells(std::u16string_view cells, std::span<const std::uint32_t> cellEnds);
+
+} // namespace web

@@ -1,0 +1,476 @@
+// The page: the dialog's window, list and buttons over the core, which runs as WebAssembly in a
+// worker (worker.js). Everything that decides a text, an outcome or a byte of the CSV is the
+// core's; this file only shows it, as the desktop's UI layer does.
+"use strict";
+
+(() => {
+    const $ = (id) => document.getElementById(id);
+    const ui = {
+        caption: $("caption"), path: $("path"), pathLabel: $("path-label"),
+        browse: $("browse"), output: $("output"), contact: $("contact"),
+        list: $("list"), sizer: $("sizer"), table: $("styles"), columns: $("columns"),
+        titles: $("titles"), rows: $("rows"), status: $("status"), picker: $("picker"),
+        drop: $("drop"), message: $("message"), messageCaption: $("message-caption"),
+        messageText: $("message-text"),
+    };
+
+    // What the list shows: the cells of the last table that loaded, as the core made them.
+    const list = {
+        tableName: "",
+        rowCount: 0,
+        cells: new Uint16Array(0),
+        cellEnds: new Uint32Array(0),
+        selected: new Uint8Array(0),
+        anchor: -1,   // where a Shift selection starts
+        current: -1,  // the row the keyboard is on
+        first: 0,     // the first row in view
+    };
+    let core = null;          // the core's description: caption, controls, columns, messages
+    let columnCount = 13;
+    const utf16 = new TextDecoder("utf-16le");
+
+    // ---- The worker ----------------------------------------------------------------------------
+
+    let workerUrl = null;
+    let wasmModule = null;
+    let worker = null;
+    let nextId = 1;
+    const pending = new Map(); // id -> { request, transfer, resolve }
+
+    // Every file the worker needs is fetched once, here; later workers start from memory, so
+    // that nothing is asked of the network once the page has loaded.
+    async function prepareWorker() {
+        const [coreScript, workerScript, module] = await Promise.all([
+            fetch("dovadude-core.js").then((r) => r.text()),
+            fetch("worker.js").then((r) => r.text()),
+            WebAssembly.compileStreaming(fetch("dovadude-core.wasm")),
+        ]);
+        workerUrl = URL.createObjectURL(
+            new Blob([coreScript, "\n", workerScript], { type: "text/javascript" }));
+        wasmModule = module;
+    }
+
+    function startWorker() {
+        worker = new Worker(workerUrl);
+        worker.onmessage = (event) => {
+            const reply = event.data;
+            const entry = pending.get(reply.id);
+            if (!entry)
+                return;
+            pending.delete(reply.id);
+            if (reply.crashed)
+                restartWorker();
+            entry.resolve(reply);
+        };
+        // A worker that dies (its memory exhausted, say) fails what it was doing; the next
+        // worker takes over what was waiting.
+        worker.onerror = (event) => {
+            event.preventDefault();
+            const entries = [...pending.values()];
+            pending.clear();
+            restartWorker();
+            for (const entry of entries)
+                entry.resolve({ id: entry.request.id, crashed: true });
+        };
+        const params = new URLSearchParams(location.search);
+        return post({
+            type: "init", module: wasmModule, language: navigator.language || "",
+            codePage: params.get("codepage") || "",
+        });
+    }
+
+    function restartWorker() {
+        if (worker)
+            worker.terminate();
+        const waiting = [...pending.values()];
+        pending.clear();
+        startWorker();
+        for (const entry of waiting) {
+            pending.set(entry.request.id, entry);
+            worker.postMessage(entry.request, entry.transfer);
+        }
+    }
+
+    function post(request, transfer = []) {
+        request.id = nextId++;
+        return new Promise((resolve) => {
+            pending.set(request.id, { request, transfer, resolve });
+            worker.postMessage(request, transfer);
+        });
+    }
+
+    // ---- Loading -------------------------------------------------------------------------------
+
+    let loadTicket = 0;
+
+    // The chosen file's name goes into the field first and stays there whatever the load gives,
+    // as on the desktop; a failure leaves the rows that were there. The worker reads the file.
+    async function loadFile(file) {
+        const ticket = ++loadTicket;
+        const chosenAt = performance.now();
+        ui.path.value = file.name;
+        ui.table.setAttribute("aria-busy", "true");
+        announce(`Loading ${file.name}`);
+        // A load still running is given up: its result would be replaced at once anyway.
+        const running = [...pending.values()].filter((entry) => entry.request.type === "load");
+        if (running.length > 0) {
+            for (const entry of running) {
+                pending.delete(entry.request.id);
+                entry.resolve({ superseded: true });
+            }
+            restartWorker();
+        }
+        const reply = await post({ type: "load", file });
+        if (ticket !== loadTicket)
+            return;
+        ui.table.removeAttribute("aria-busy");
+        const outcome = reply.crashed ? core.crashOutcome : reply.outcome;
+        if (outcome === core.loadedOutcome) {
+            list.tableName = file.name;
+            list.rowCount = reply.rows;
+            list.cells = reply.cells;
+            list.cellEnds = reply.cellEnds;
+        }
+        fillStyleList();
+        requestAnimationFrame(() => {
+            window.dovadudeTimings.push({ name: file.name, outcome, rows: list.rowCount,
+                                          ms: performance.now() - chosenAt });
+        });
+        if (outcome === core.loadedOutcome) {
+            announce(`${list.rowCount} plot style${list.rowCount === 1 ? "" : "s"}`);
+        } else {
+            announce("");
+            showMessage(core.messages[outcome]);
+        }
+    }
+    window.dovadudeTimings = [];
+
+    // ---- Output and Contact us -----------------------------------------------------------------
+
+    async function output() {
+        const reply = await post({ type: "csv", cells: list.cells, cellEnds: list.cellEnds });
+        if (!reply.bytes)
+            return;
+        const dot = list.tableName.lastIndexOf(".");
+        const name = (list.tableName ? (dot > 0 ? list.tableName.slice(0, dot) : list.tableName)
+                                     : "Dovadude") + ".csv";
+        const url = URL.createObjectURL(new Blob([reply.bytes], { type: "text/csv" }));
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = name;
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+
+    // ---- The message box -----------------------------------------------------------------------
+
+    let messageReturnFocus = null;
+
+    function showMessage(text) {
+        ui.messageText.textContent = text;
+        if (ui.message.open)
+            return;
+        messageReturnFocus = document.activeElement;
+        ui.message.showModal();
+        $("message-ok").focus();
+    }
+
+    ui.message.addEventListener("close", () => {
+        if (messageReturnFocus && messageReturnFocus.focus)
+            messageReturnFocus.focus();
+    });
+
+    function announce(text) {
+        ui.status.textContent = text;
+    }
+
+    // ---- The list ------------------------------------------------------------------------------
+
+    const rowHeight = () => ui.titles.offsetHeight || 20;
+    // Browsers cap an element's height; beyond this the scroll position maps onto the rows.
+    const maxScrollHeight = 8_000_000;
+    let rowPool = [];
+
+    function buildColumns() {
+        ui.columns.replaceChildren();
+        ui.titles.replaceChildren();
+        let width = 0;
+        core.columns.forEach((column, index) => {
+            const col = document.createElement("col");
+            col.style.width = `${column.width}px`;
+            ui.columns.append(col);
+            const th = document.createElement("th");
+            th.scope = "col";
+            th.textContent = column.title;
+            th.setAttribute("aria-colindex", index + 1);
+            th.style.textAlign = column.centered ? "center" : "left";
+            const handle = document.createElement("span");
+            handle.className = "resize";
+            handle.setAttribute("aria-hidden", "true");
+            handle.addEventListener("pointerdown", (event) => resizeColumn(event, col));
+            th.append(handle);
+            ui.titles.append(th);
+            width += column.width;
+        });
+        columnCount = core.columns.length;
+        ui.table.setAttribute("aria-colcount", columnCount);
+        ui.table.style.width = `${width}px`;
+        ui.sizer.style.width = `${width}px`;
+    }
+
+    // Dragging a title's right edge changes that column's width, as in the desktop's list.
+    function resizeColumn(event, col) {
+        event.preventDefault();
+        const startX = event.clientX;
+        const startWidth = col.getBoundingClientRect().width;
+        const move = (e) => {
+            col.style.width = `${Math.max(8, startWidth + e.clientX - startX)}px`;
+            let total = 0;
+            for (const c of ui.columns.children)
+                total += parseFloat(c.style.width);
+            ui.table.style.width = `${total}px`;
+            ui.sizer.style.width = `${total}px`;
+        };
+        const up = () => {
+            window.removeEventListener("pointermove", move);
+            window.removeEventListener("pointerup", up);
+        };
+        window.addEventListener("pointermove", move);
+        window.addEventListener("pointerup", up);
+    }
+
+    // FillStyleList: every row anew, no selection.
+    function fillStyleList() {
+        list.selected = new Uint8Array(list.rowCount);
+        list.anchor = -1;
+        list.current = list.rowCount > 0 ? 0 : -1;
+        ui.table.setAttribute("aria-rowcount", list.rowCount + 1);
+        layout();
+        ui.list.scrollTop = 0;
+        render();
+    }
+
+    function scrollHeight() {
+        return Math.min(list.rowCount * rowHeight(), maxScrollHeight);
+    }
+
+    function visibleRows() {
+        const height = ui.list.clientHeight - rowHeight();
+        return Math.max(1, Math.floor(height / rowHeight()));
+    }
+
+    function layout() {
+        ui.sizer.style.height = `${rowHeight() + scrollHeight()}px`;
+    }
+
+    function firstRowForScroll() {
+        const lastFirst = Math.max(0, list.rowCount - visibleRows());
+        const room = ui.sizer.offsetHeight - ui.list.clientHeight;
+        if (room <= 0)
+            return 0;
+        if (list.rowCount * rowHeight() <= maxScrollHeight)
+            return Math.min(lastFirst, Math.floor(ui.list.scrollTop / rowHeight()));
+        return Math.min(lastFirst, Math.round(ui.list.scrollTop / room * lastFirst));
+    }
+
+    function scrollForFirstRow(first) {
+        const lastFirst = Math.max(0, list.rowCount - visibleRows());
+        if (list.rowCount * rowHeight() <= maxScrollHeight)
+            return first * rowHeight();
+        const room = ui.sizer.offsetHeight - ui.list.clientHeight;
+        return lastFirst > 0 ? Math.round(first / lastFirst * room) : 0;
+    }
+
+    function cellText(row, column) {
+        const index = row * columnCount + column;
+        const begin = index === 0 ? 0 : list.cellEnds[index - 1];
+        return utf16.decode(list.cells.subarray(begin, list.cellEnds[index]));
+    }
+
+    function render() {
+        list.first = firstRowForScroll();
+        const count = Math.min(visibleRows() + 1, list.rowCount - list.first);
+        while (rowPool.length < count) {
+            const tr = document.createElement("tr");
+            for (let c = 0; c < columnCount; ++c)
+                tr.append(document.createElement("td"));
+            rowPool.push(tr);
+        }
+        const shown = rowPool.slice(0, Math.max(0, count));
+        shown.forEach((tr, i) => {
+            const row = list.first + i;
+            if (tr.rowNumber !== row || tr.cellsVersion !== list.cells) {
+                tr.rowNumber = row;
+                tr.cellsVersion = list.cells;
+                tr.setAttribute("aria-rowindex", row + 2);
+                tr.dataset.row = row;
+                for (let c = 0; c < columnCount; ++c)
+                    tr.children[c].textContent = cellText(row, c);
+            }
+            tr.setAttribute("aria-selected", list.selected[row] ? "true" : "false");
+            const current = row === list.current;
+            tr.classList.toggle("current", current);
+            if (current)
+                tr.id = "current-row";
+            else if (tr.id)
+                tr.removeAttribute("id");
+        });
+        if (ui.rows.children.length !== shown.length ||
+            shown.some((tr, i) => ui.rows.children[i] !== tr))
+            ui.rows.replaceChildren(...shown);
+        if (list.current >= list.first && list.current < list.first + count)
+            ui.table.setAttribute("aria-activedescendant", "current-row");
+        else
+            ui.table.removeAttribute("aria-activedescendant");
+    }
+
+    function scrollIntoView(row) {
+        const visible = visibleRows();
+        let first = list.first;
+        if (row < first)
+            first = row;
+        else if (row >= first + visible)
+            first = row - visible + 1;
+        if (first !== list.first)
+            ui.list.scrollTop = scrollForFirstRow(first);
+        render();
+    }
+
+    function select(row, { extend = false, toggle = false } = {}) {
+        if (list.rowCount === 0)
+            return;
+        row = Math.max(0, Math.min(list.rowCount - 1, row));
+        if (extend && list.anchor >= 0) {
+            if (!toggle)
+                list.selected.fill(0);
+            list.selected.fill(1, Math.min(list.anchor, row), Math.max(list.anchor, row) + 1);
+        } else if (toggle) {
+            list.selected[row] ^= 1;
+            list.anchor = row;
+        } else {
+            list.selected.fill(0);
+            list.selected[row] = 1;
+            list.anchor = row;
+        }
+        list.current = row;
+        scrollIntoView(row);
+    }
+
+    ui.list.addEventListener("scroll", () => render(), { passive: true });
+    new ResizeObserver(() => { layout(); render(); }).observe(ui.list);
+
+    ui.rows.addEventListener("mousedown", (event) => {
+        const tr = event.target.closest("tr");
+        if (!tr || tr.dataset.row === undefined)
+            return;
+        ui.table.focus({ preventScroll: true });
+        select(Number(tr.dataset.row), { extend: event.shiftKey,
+                                         toggle: event.ctrlKey || event.metaKey });
+    });
+
+    ui.table.addEventListener("keydown", (event) => {
+        if (list.rowCount === 0)
+            return;
+        const page = Math.max(1, visibleRows() - 1);
+        const from = list.current < 0 ? 0 : list.current;
+        const moves = {
+            ArrowDown: from + 1, ArrowUp: from - 1, PageDown: from + page, PageUp: from - page,
+            Home: 0, End: list.rowCount - 1,
+        };
+        const ctrl = event.ctrlKey || event.metaKey;
+        if (event.key in moves) {
+            const row = Math.max(0, Math.min(list.rowCount - 1, moves[event.key]));
+            if (ctrl && !event.shiftKey) {
+                // Ctrl moves the focus only; Ctrl+Space then adds or removes a row.
+                list.current = row;
+                scrollIntoView(row);
+            } else {
+                select(row, { extend: event.shiftKey });
+            }
+        } else if (event.key === " ") {
+            select(from, { toggle: ctrl, extend: event.shiftKey });
+        } else if (ctrl && (event.key === "a" || event.key === "A")) {
+            list.selected.fill(1);
+            render();
+        } else {
+            return;
+        }
+        event.preventDefault();
+    });
+
+    // ---- Choosing a file -----------------------------------------------------------------------
+
+    // The browser's own picker, offering .ctb and .stb files first and all files beside them;
+    // the picker names the two entries itself. Cancelling it changes nothing.
+    function browse() {
+        ui.picker.value = "";
+        ui.picker.click();
+    }
+
+    ui.picker.addEventListener("change", () => {
+        if (ui.picker.files.length > 0)
+            loadFile(ui.picker.files[0]);
+    });
+
+    // Dropping a file anywhere on the page loads it.
+    let dragDepth = 0;
+    const carriesFiles = (event) => event.dataTransfer &&
+        [...event.dataTransfer.types].includes("Files");
+    document.addEventListener("dragenter", (event) => {
+        if (!carriesFiles(event))
+            return;
+        event.preventDefault();
+        dragDepth++;
+        ui.drop.hidden = false;
+    });
+    document.addEventListener("dragover", (event) => {
+        if (!carriesFiles(event))
+            return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = "copy";
+    });
+    document.addEventListener("dragleave", () => {
+        if (--dragDepth <= 0) {
+            dragDepth = 0;
+            ui.drop.hidden = true;
+        }
+    });
+    document.addEventListener("drop", (event) => {
+        dragDepth = 0;
+        ui.drop.hidden = true;
+        if (!event.dataTransfer || event.dataTransfer.files.length === 0)
+            return;
+        event.preventDefault();
+        if (ui.message.open)
+            return;
+        loadFile(event.dataTransfer.files[0]);
+    });
+
+    // ---- Start -------------------------------------------------------------------------------
+
+    async function start() {
+        await prepareWorker();
+        const ready = await startWorker();
+        core = ready.core;
+        document.title = core.caption;
+        ui.caption.textContent = core.caption;
+        ui.pathLabel.textContent = core.controls.IDC_STATIC;
+        ui.browse.textContent = core.controls.IDC_BUTTON_BROWSE;
+        ui.output.textContent = core.controls.IDC_BUTTON_OUTPUT;
+        ui.contact.textContent = core.controls.IDC_BUTTON_CONTACT;
+        ui.contact.href = core.mailLink;
+        ui.messageCaption.textContent = core.applicationName;
+        buildColumns();
+        fillStyleList();
+        ui.browse.addEventListener("click", browse);
+        ui.output.addEventListener("click", output);
+        document.documentElement.dataset.ready = "true";
+    }
+
+    start().catch((error) => {
+        document.documentElement.dataset.ready = "failed";
+        showMessage(`The page could not start: ${error}`);
+    });
+})();
