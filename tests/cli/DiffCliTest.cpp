@@ -229,6 +229,12 @@ TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
 }
 
 TEST_F(DiffFolders, RecursiveVerboseGivesDetailsOfSubfolders) {
+#ifndef _WIN32
+    // A link back up would make the walk endless if it were followed.
+    std::error_code error;
+    fs::create_directory_symlink("..", dir / "one" / "sub" / "up", error);
+    ASSERT_FALSE(error) << error.message();
+#endif
     const DiffRun run = DiffWith({"-r", "--verbose", Path("one"), Path("two")});
     EXPECT_EQ(run.status, 2);
     const std::string deep = (fs::path("sub") / "deep.ctb").string();
@@ -238,6 +244,7 @@ TEST_F(DiffFolders, RecursiveVerboseGivesDetailsOfSubfolders) {
                                   "unchanged; kinds differ\n  The first table is colour-dependent"),
               std::string::npos)
         << run.out;
+    EXPECT_EQ(run.out.find((fs::path("sub") / "up").string()), std::string::npos) << run.out;
 }
 
 TEST_F(DiffFolders, JsonListsEveryCommonFile) {
