@@ -6,7 +6,9 @@
 #include <emscripten/val.h>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
@@ -119,6 +121,24 @@ val Csv(std::uintptr_t cells, std::size_t cellCount, std::uintptr_t cellEnds,
                                              reinterpret_cast<const std::uint8_t*>(g_csv.data())));
 }
 
+// Runs the reader and the cell rules once on a small table. The browser compiles WebAssembly
+// functions when they are first called; without this the user's first load would wait for that.
+void WarmUp() {
+    CPlotStyleTable table;
+    table.ParseText("custom_lineweight_display_units=1\naci_table_available=TRUE\n"
+                    "plot_style{\n 0{\n  name=\"Warm\n  description=\"up\n  color=-1006632959\n"
+                    "  color_policy=1\n  physical_pen_number=2\n  virtual_pen_number=0\n"
+                    "  screen=100\n  linepattern_size=0.5\n  linetype=31\n"
+                    "  adaptive_linetype=TRUE\n  lineweight=1\n  fill_style=73\n"
+                    "  end_style=4\n  join_style=5\n }\n}\n"
+                    "custom_lineweight_table{\n 0=0.25\n}\n");
+    std::vector<std::u16string> cells;
+    for (std::size_t i = 0; i < table.m_arrStyles.GetSize(); ++i)
+        cells = FormatStyleRow(table.m_arrStyles.GetAt(i), table);
+    g_csv = content::CsvFile(StyleColumnTitles(), {cells});
+    g_csv = std::string();
+}
+
 void Release() {
     g_rows = {};
     g_csv = std::string();
@@ -137,5 +157,6 @@ EMSCRIPTEN_BINDINGS(dovadude) {
     emscripten::function("message", &Message);
     emscripten::function("load", &Load);
     emscripten::function("csv", &Csv);
+    emscripten::function("warmUp", &WarmUp);
     emscripten::function("release", &Release);
 }

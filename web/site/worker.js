@@ -80,6 +80,7 @@ onmessage = async (event) => {
             const description = core.describe();
             loaded = description.loadedOutcome;
             postMessage({ id: request.id, core: description, codePage });
+            core.warmUp();
         } else if (request.type === "load") {
             await load(request.id, request.file);
         } else if (request.type === "csv") {
