@@ -1,5 +1,9 @@
 #include "TextFile.h"
 
+#include <random>
+
+#include "TextFileReplace.h"
+
 namespace {
 
 std::u16string_view FileErrorFormat(FileErrorCause cause) {
@@ -44,3 +48,31 @@ std::u16string FileErrorText(FileErrorCause cause, std::u16string_view path) {
     text.append(format.substr(0, at)).append(path).append(format.substr(at + 2));
     return text;
 }
+
+namespace textfile {
+
+std::filesystem::path FileToReplace(const std::filesystem::path& target) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error))
+        return target;
+    std::filesystem::path resolved = std::filesystem::canonical(target, error);
+    // A link that leads nowhere is replaced itself, as a file that does not exist yet.
+    return error ? target : resolved;
+}
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::uint64_t salt) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string name = ".dovadude-";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name += Digits[salt >> shift & 0xF];
+    name += ".tmp";
+    return target.parent_path() / name;
+}
+
+std::uint64_t TemporarySalt() {
+    static std::random_device device;
+    static std::uint64_t counter = 0;
+    return (std::uint64_t(device()) << 32 ^ device()) + ++counter;
+}
+
+} // namespace textfile

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The export file: created (or emptied), written line by line, closed. Failures come back as the
 // cause of a file error, whose text the user sees; the system's own error codes are mapped onto
@@ -41,10 +42,21 @@ public:
     // Creates the file, or empties an existing one, for writing. `path` is the name as the user
     // chose it (its length decides BadPath), `systemPath` the same name for the file system.
     FileErrorCause Open(std::u16string_view path, const std::filesystem::path& systemPath);
+    // For tools that must never lose the file they replace: the bytes go to a new temporary file
+    // in the target's folder, and Close() flushes it to the disk and renames it over the target
+    // only once everything was written. On any failure, or when the object goes away unclosed,
+    // the temporary file is removed and the target stays as it was. A symbolic link is followed,
+    // so the file it names is replaced. A target that exists and is not a regular file (a FIFO, a
+    // device, a terminal) is written directly instead, as Open does: a FIFO that nobody reads
+    // fails at once rather than waiting for a reader.
+    FileErrorCause OpenReplacing(const std::filesystem::path& systemPath);
     // Writes the bytes as they are. False once writing failed; later writes then fail too.
     bool WriteString(std::string_view bytes);
-    // Writes what is still buffered and closes. False when that or the close failed.
+    // Writes what is still buffered and closes (and, after OpenReplacing, puts the file in place).
+    // False when any of that failed.
     bool Close();
+    // The system's error behind the last failed open, write or close.
+    std::error_code LastError() const;
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "TextFileReplace.h"
+
 namespace {
 
 // The system's error codes grouped into the causes whose texts the user sees, in the manner of
@@ -112,13 +114,50 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
 struct CTextFile::Impl {
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     bool m_bFailed = false;
+    DWORD m_dwError = 0;
+    // Set while a replacement is pending: written to m_temporary, renamed to m_target on Close.
+    std::filesystem::path m_temporary;
+    std::filesystem::path m_target;
+
+    bool Fail() {
+        m_dwError = ::GetLastError();
+        m_bFailed = true;
+        return false;
+    }
+    FileErrorCause OpenFailed() {
+        m_dwError = ::GetLastError();
+        return CauseFromError(m_dwError);
+    }
+    void RemoveTemporary() {
+        if (!m_temporary.empty())
+            ::DeleteFileW(m_temporary.c_str());
+        m_temporary.clear();
+    }
 };
+
+namespace {
+
+// A device (NUL, CON) or a pipe, which is written directly; a file or folder, or nothing there,
+// when the answer is false.
+bool IsExistingNonDiskFile(const std::filesystem::path& path) {
+    const HANDLE probe =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = ::GetFileType(probe);
+    ::CloseHandle(probe);
+    return type != FILE_TYPE_DISK;
+}
+
+} // namespace
 
 CTextFile::CTextFile() : m_pImpl(std::make_unique<Impl>()) {}
 
 CTextFile::~CTextFile() {
     if (m_pImpl->m_hFile != INVALID_HANDLE_VALUE)
         ::CloseHandle(m_pImpl->m_hFile);
+    m_pImpl->RemoveTemporary();
 }
 
 FileErrorCause CTextFile::Open(std::u16string_view path, const std::filesystem::path& systemPath) {
@@ -128,24 +167,71 @@ FileErrorCause CTextFile::Open(std::u16string_view path, const std::filesystem::
     const HANDLE file = ::CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return CauseFromError(::GetLastError());
+        return m_pImpl->OpenFailed();
     m_pImpl->m_hFile = file;
     return FileErrorCause::None;
+}
+
+FileErrorCause CTextFile::OpenReplacing(const std::filesystem::path& systemPath) {
+    Impl& impl = *m_pImpl;
+    if (IsExistingNonDiskFile(systemPath)) {
+        const HANDLE device =
+            ::CreateFileW(systemPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (device == INVALID_HANDLE_VALUE)
+            return impl.OpenFailed();
+        impl.m_hFile = device;
+        return FileErrorCause::None;
+    }
+    const std::filesystem::path target = textfile::FileToReplace(systemPath);
+    for (int attempt = 1;; ++attempt) {
+        const std::filesystem::path temporary =
+            textfile::TemporaryBeside(target, textfile::TemporarySalt());
+        const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS &&
+            attempt < textfile::TemporaryAttempts)
+            continue;
+        if (file == INVALID_HANDLE_VALUE)
+            return impl.OpenFailed();
+        impl.m_hFile = file;
+        impl.m_temporary = temporary;
+        impl.m_target = target;
+        return FileErrorCause::None;
+    }
 }
 
 bool CTextFile::WriteString(std::string_view bytes) {
     Impl& impl = *m_pImpl;
     if (impl.m_hFile == INVALID_HANDLE_VALUE || impl.m_bFailed)
         return false;
-    impl.m_bFailed = !WriteAll(impl.m_hFile, bytes.data(), bytes.size());
-    return !impl.m_bFailed;
+    return WriteAll(impl.m_hFile, bytes.data(), bytes.size()) || impl.Fail();
 }
 
 bool CTextFile::Close() {
     Impl& impl = *m_pImpl;
     if (impl.m_hFile == INVALID_HANDLE_VALUE)
         return false;
-    const bool closed = ::CloseHandle(impl.m_hFile) != FALSE;
+    const bool replacing = !impl.m_temporary.empty();
+    bool done = !impl.m_bFailed;
+    // The content must be on the disk before the name points at it.
+    if (done && replacing && !::FlushFileBuffers(impl.m_hFile))
+        done = impl.Fail();
+    if (!::CloseHandle(impl.m_hFile) && done)
+        done = impl.Fail();
     impl.m_hFile = INVALID_HANDLE_VALUE;
-    return !impl.m_bFailed && closed;
+    // A read-only target makes the move fail, so it is refused as writing into it would be.
+    if (done && replacing) {
+        if (::MoveFileExW(impl.m_temporary.c_str(), impl.m_target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            impl.m_temporary.clear();
+        else
+            done = impl.Fail();
+    }
+    impl.RemoveTemporary();
+    return done;
+}
+
+std::error_code CTextFile::LastError() const {
+    return {static_cast<int>(m_pImpl->m_dwError), std::system_category()};
 }

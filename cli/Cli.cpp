@@ -3,17 +3,21 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <map>
+#include <new>
 #include <optional>
-#include <set>
 #include <system_error>
 
 #include "CsvContent.h"
 #include "Diff.h"
+#include "FileIdentity.h"
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
 #include "TableJson.h"
 #include "TerminalText.h"
+#include "TextFile.h"
+#include "TextSink.h"
 #include "Utf8.h"
 
 namespace fs = std::filesystem;
@@ -45,114 +49,282 @@ std::string PathText(const fs::path& path) {
 #endif
 }
 
+// One line on stderr about one file. The name is the user's, but its bytes may not be: a name
+// that holds a line end or an escape sequence must not forge lines or drive the terminal.
+void Report(std::ostream& err, std::string_view file, std::string_view message) {
+    err << ProgramName << ": " << cli::TerminalText(file) << ": " << message << '\n';
+}
+
+void ReportOutcome(std::ostream& err, std::string_view file, plotstyle::LoadOutcome outcome) {
+    Report(err, file, plotstyle::LoadOutcomeMessageUtf8(outcome));
+}
+
+// A table that needs more memory than there is, while loading or while writing, fails as a file
+// that cannot be read does; the program goes on, to the next file of a batch.
+int WithinMemory(std::string_view file, std::ostream& err, const std::function<int()>& command) {
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        ReportOutcome(err, file, plotstyle::LoadOutcome::NotPlotStyleTable);
+        return ExitFileFailed;
+    }
+}
+
 // Loads one file; on failure tells the user which file and why, in the loader's own words.
 std::optional<CPlotStyleTable> Load(const std::string& file, std::ostream& err) {
     CPlotStyleTable table;
     const plotstyle::LoadOutcome outcome =
         plotstyle::LoadPlotStyleFile(PathFromArgument(file), table);
     if (outcome != plotstyle::LoadOutcome::Loaded) {
-        err << ProgramName << ": " << file << ": " << plotstyle::LoadOutcomeMessageUtf8(outcome)
-            << '\n';
+        ReportOutcome(err, file, outcome);
         return std::nullopt;
     }
     return table;
 }
 
-// The same bytes as the viewer's Output, one line at a time so a large table is never held twice.
-void WriteCsv(const CPlotStyleTable& table, std::ostream& out) {
-    out << content::CsvLine(StyleColumnTitles()) << content::CsvLineEnd;
-    for (const CColorStyle& style : table.m_arrStyles)
-        out << content::CsvLine(FormatStyleRow(style, table)) << content::CsvLineEnd;
+cli::TextSink StreamSink(std::ostream& out) {
+    return [&out](std::string_view bytes) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    };
 }
 
-int WriteCsvFile(const CPlotStyleTable& table, const fs::path& target, std::ostream& err) {
-    std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    if (file)
-        WriteCsv(table, file);
-    if (file)
-        file.close();
-    if (!file) {
-        const std::error_code error(errno, std::generic_category());
-        err << ProgramName << ": " << PathText(target) << ": cannot write: " << error.message()
-            << '\n';
+// Writes what `produce` makes into `target`, which is replaced only once all of it is there.
+int WriteFile(const fs::path& target, const std::function<bool(const cli::TextSink&)>& produce,
+              std::ostream& err) {
+    CTextFile file;
+    bool written = file.OpenReplacing(target) == FileErrorCause::None;
+    written = written &&
+              produce([&file](std::string_view bytes) { return file.WriteString(bytes); }) &&
+              file.Close();
+    if (!written) {
+        const std::error_code error = file.LastError();
+        const std::string reason = error == std::errc::no_such_device_or_address
+                                       ? "no program is reading from it"
+                                       : error.message();
+        Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
         return ExitFileFailed;
     }
     return ExitSuccess;
 }
 
-int CsvToStream(const std::string& file, std::ostream& out, std::ostream& err) {
-    const std::optional<CPlotStyleTable> table = Load(file, err);
-    if (!table)
-        return ExitFileFailed;
-    WriteCsv(*table, out);
-    return ExitSuccess;
+// The inputs of one command, known before anything is written, so that no output lands on one
+// of them, by whatever name or link it is reached.
+class InputFiles {
+public:
+    explicit InputFiles(const std::vector<std::string>& files) {
+        for (const std::string& file : files)
+            if (const std::optional<cli::FileIdentity> identity =
+                    cli::IdentifyFile(PathFromArgument(file)))
+                m_files.emplace(*identity, file);
+    }
+
+    // True, after telling the user, when writing `target` would overwrite an input.
+    bool Refuse(const fs::path& target, std::ostream& err) const {
+        const std::optional<cli::FileIdentity> identity = cli::IdentifyFile(target);
+        const auto input = identity ? m_files.find(*identity) : m_files.end();
+        if (input == m_files.end())
+            return false;
+        Report(err, PathText(target),
+               "not written: it is the input file " + cli::TerminalText(input->second));
+        return true;
+    }
+
+private:
+    std::map<cli::FileIdentity, std::string> m_files;
+};
+
+// The same bytes as the viewer's Output, one line at a time so a large table is never held twice.
+bool WriteCsv(const CPlotStyleTable& table, const cli::TextSink& write) {
+    std::string line = content::CsvLine(StyleColumnTitles());
+    line += content::CsvLineEnd;
+    if (!write(line))
+        return false;
+    for (const CColorStyle& style : table.m_arrStyles) {
+        line = content::CsvLine(FormatStyleRow(style, table));
+        line += content::CsvLineEnd;
+        if (!write(line))
+            return false;
+    }
+    return true;
 }
 
-int CsvToFile(const std::string& file, const std::string& target, std::ostream& err) {
-    const std::optional<CPlotStyleTable> table = Load(file, err);
-    if (!table)
-        return ExitFileFailed;
-    return WriteCsvFile(*table, PathFromArgument(target), err);
+int CsvToFile(const std::string& file, const fs::path& target, std::ostream& err) {
+    return WithinMemory(file, err, [&] {
+        const std::optional<CPlotStyleTable> table = Load(file, err);
+        if (!table)
+            return ExitFileFailed;
+        return WriteFile(
+            target, [&](const cli::TextSink& write) { return WriteCsv(*table, write); }, err);
+    });
 }
 
-// Every file is tried even after one fails. Two inputs with the same stem would write the same
-// output, so the later one is refused rather than silently replacing the earlier one's result.
-int CsvBatch(const std::vector<std::string>& files, const std::string& directory,
-             std::ostream& err) {
-    const fs::path outDir = PathFromArgument(directory);
+// Every file is tried even after one fails. An output name is taken only by a file that was
+// written, so that a failed input never blocks a later one; two inputs with the same stem would
+// write the same output, and the later one is refused rather than replacing the earlier result.
+int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
+             const InputFiles& inputs, std::ostream& err) {
     std::error_code error;
     fs::create_directories(outDir, error);
     if (error) {
-        err << ProgramName << ": " << directory << ": " << error.message() << '\n';
+        Report(err, PathText(outDir), cli::TerminalText(error.message()));
         return ExitFileFailed;
     }
     int status = ExitSuccess;
-    std::set<fs::path> written;
+    std::map<cli::FileIdentity, std::string> written;
     for (const std::string& file : files) {
         const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
-        if (!written.insert(target).second) {
-            err << ProgramName << ": " << file << ": skipped, " << PathText(target)
-                << " was already written from another file\n";
+        const int result = WithinMemory(file, err, [&] {
+            if (inputs.Refuse(target, err))
+                return ExitFileFailed;
+            const std::optional<CPlotStyleTable> table = Load(file, err);
+            if (!table)
+                return ExitFileFailed;
+            const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);
+            const auto earlier = existing ? written.find(*existing) : written.end();
+            if (earlier != written.end()) {
+                Report(err, file,
+                       "skipped: " + cli::TerminalText(PathText(target)) +
+                           " was already written from " + cli::TerminalText(earlier->second));
+                return ExitFileFailed;
+            }
+            return WriteFile(
+                target, [&](const cli::TextSink& write) { return WriteCsv(*table, write); }, err);
+        });
+        if (result != ExitSuccess) {
             status = ExitFileFailed;
-            continue;
+        } else if (const std::optional<cli::FileIdentity> identity = cli::IdentifyFile(target)) {
+            written.emplace(*identity, file);
         }
+    }
+    return status;
+}
+
+// Loads `file` and prints it to standard output with `print`; standard output must take all of it.
+int PrintTable(const std::string& file, std::ostream& out, std::ostream& err,
+               const std::function<void(const CPlotStyleTable&)>& print) {
+    const int status = WithinMemory(file, err, [&] {
         const std::optional<CPlotStyleTable> table = Load(file, err);
-        if (!table || WriteCsvFile(*table, target, err) != ExitSuccess)
-            status = ExitFileFailed;
+        if (!table)
+            return ExitFileFailed;
+        print(*table);
+        return ExitSuccess;
+    });
+    if (!out.flush()) {
+        err << ProgramName << ": cannot write standard output\n";
+        return ExitFileFailed;
     }
     return status;
 }
 
 // One block per style, one "Title  text" line per column: readable at any terminal width.
-int Show(const std::string& file, std::ostream& out, std::ostream& err) {
-    const std::optional<CPlotStyleTable> table = Load(file, err);
-    if (!table)
-        return ExitFileFailed;
+void Show(const std::string& file, const CPlotStyleTable& table, std::ostream& out) {
     std::size_t titleWidth = 0;
     for (const CStyleColumn& column : StyleColumns)
         titleWidth = std::max(titleWidth, column.m_strTitle.size());
-    const std::size_t styleCount = table->m_arrStyles.GetSize();
-    out << file << ": " << styleCount << (styleCount == 1 ? " plot style\n" : " plot styles\n");
-    for (const CColorStyle& style : table->m_arrStyles) {
+    const std::size_t styleCount = table.m_arrStyles.GetSize();
+    out << cli::TerminalText(file) << ": " << styleCount
+        << (styleCount == 1 ? " plot style\n" : " plot styles\n");
+    for (const CColorStyle& style : table.m_arrStyles) {
         out << '\n';
         for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
             const std::u16string_view title = StyleColumns[column].m_strTitle;
-            const std::string text = cli::TerminalText(FormatCellText(column, style, *table));
+            const std::string text = cli::TerminalText(FormatCellText(column, style, table));
             out << cli::ToUtf8(title);
             if (!text.empty())
                 out << std::string(titleWidth + 2 - title.size(), ' ') << text;
             out << '\n';
         }
     }
-    return ExitSuccess;
 }
 
-int Json(const std::string& file, std::ostream& out, std::ostream& err) {
-    const std::optional<CPlotStyleTable> table = Load(file, err);
-    if (!table)
-        return ExitFileFailed;
-    out << cli::TableJson(*table);
-    return ExitSuccess;
+// An empty name is almost always a variable that was never set; writing to standard output or
+// to the current folder instead would hide that.
+const CLI::Validator
+    NotEmpty([](const std::string& value) { return value.empty() ? "must not be empty" : ""; }, "",
+             "NotEmpty");
+
+// Each subcommand registers its options and says how to run once they are parsed.
+struct Subcommand {
+    CLI::App* app;
+    std::function<int(std::ostream& out, std::ostream& err)> run;
+};
+
+Subcommand AddCsv(CLI::App& program) {
+    struct Options {
+        std::vector<std::string> files;
+        std::string output;
+        std::string outDir;
+    };
+    const auto options = std::make_shared<Options>();
+    CLI::App* csv = program.add_subcommand(
+        "csv", "Write the viewer's CSV export of FILE: to standard output, to OUT, or, for "
+               "several files, each to DIR/<name>.csv.");
+    csv->add_option("FILE", options->files, "Plot style table file(s)")->required();
+    CLI::Option* output =
+        csv->add_option("-o,--output", options->output,
+                        "Write to OUT (created, or replaced once the whole file is written)")
+            ->check(NotEmpty);
+    CLI::Option* outDir =
+        csv->add_option("--out-dir", options->outDir, "Write each FILE to DIR/<its name>.csv")
+            ->check(NotEmpty)
+            ->excludes(output);
+    csv->callback([options, outDir] {
+        if (options->files.size() > 1 && outDir->count() == 0)
+            throw CLI::ValidationError("FILE", "several files need --out-dir DIR");
+    });
+    return {csv, [options, output, outDir](std::ostream& out, std::ostream& err) {
+                const InputFiles inputs(options->files);
+                if (outDir->count() > 0)
+                    return CsvBatch(options->files, PathFromArgument(options->outDir), inputs, err);
+                const std::string& file = options->files.front();
+                if (output->count() == 0)
+                    return PrintTable(file, out, err, [&](const CPlotStyleTable& table) {
+                        WriteCsv(table, StreamSink(out));
+                    });
+                const fs::path target = PathFromArgument(options->output);
+                if (inputs.Refuse(target, err))
+                    return ExitFileFailed;
+                return CsvToFile(file, target, err);
+            }};
+}
+
+Subcommand AddShow(CLI::App& program) {
+    const auto file = std::make_shared<std::string>();
+    CLI::App* show = program.add_subcommand("show", "Print the 13 columns of every plot style.");
+    show->add_option("FILE", *file, "Plot style table file")->required();
+    return {show, [file](std::ostream& out, std::ostream& err) {
+                return PrintTable(*file, out, err,
+                                  [&](const CPlotStyleTable& table) { Show(*file, table, out); });
+            }};
+}
+
+Subcommand AddJson(CLI::App& program) {
+    const auto file = std::make_shared<std::string>();
+    CLI::App* json = program.add_subcommand("json", "Print the whole table as JSON.");
+    json->add_option("FILE", *file, "Plot style table file")->required();
+    return {json, [file](std::ostream& out, std::ostream& err) {
+                return PrintTable(*file, out, err, [&](const CPlotStyleTable& table) {
+                    cli::WriteTableJson(table, StreamSink(out));
+                });
+            }};
+}
+
+Subcommand AddDiff(CLI::App& program) {
+    const auto options = std::make_shared<cli::DiffOptions>();
+    CLI::App* diff = cli::AddDiffCommand(program, *options);
+    // diff has exit statuses of its own, for a failed write too.
+    return {diff, [options](std::ostream& out, std::ostream& err) {
+                return cli::RunDiff(PathFromArgument(options->first),
+                                    PathFromArgument(options->second), *options, out, err);
+            }};
+}
+
+// The parser's own messages quote the arguments, which are as untrusted as any file name.
+std::string SafeFailureMessage(const CLI::App* app, const CLI::Error& error) {
+    const std::string message = CLI::FailureMessage::simple(app, error);
+    const std::size_t quoted = std::string_view(error.what()).size();
+    return cli::TerminalText(message.substr(0, quoted)) + message.substr(quoted);
 }
 
 } // namespace
@@ -163,61 +335,26 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                  ProgramName);
     app.set_version_flag("--version", std::string(ProgramName) + " " + DOVADUDE_VERSION);
     app.require_subcommand(1);
+    app.failure_message(SafeFailureMessage);
 
-    std::vector<std::string> csvFiles;
-    std::string csvOutput;
-    std::string csvOutDir;
-    CLI::App* csv = app.add_subcommand(
-        "csv", "Write the viewer's CSV export of FILE: to standard output, to OUT, or, for "
-               "several files, each to DIR/<name>.csv.");
-    csv->add_option("FILE", csvFiles, "Plot style table file(s)")->required();
-    CLI::Option* outputOption =
-        csv->add_option("-o,--output", csvOutput, "Write to OUT (created or replaced)");
-    csv->add_option("--out-dir", csvOutDir, "Write each FILE to DIR/<its name>.csv")
-        ->excludes(outputOption);
-
-    std::string showFile;
-    CLI::App* show = app.add_subcommand("show", "Print the 13 columns of every plot style.");
-    show->add_option("FILE", showFile, "Plot style table file")->required();
-
-    std::string jsonFile;
-    CLI::App* json = app.add_subcommand("json", "Print the whole table as JSON.");
-    json->add_option("FILE", jsonFile, "Plot style table file")->required();
-
-    cli::DiffOptions diffOptions;
-    CLI::App* diff = cli::AddDiffCommand(app, diffOptions);
+    const Subcommand subcommands[] = {
+        AddCsv(app),
+        AddShow(app),
+        AddJson(app),
+        AddDiff(app),
+    };
 
     try {
         // CLI11 takes its arguments last first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
-        if (csv->parsed() && csvFiles.size() > 1 && csvOutDir.empty())
-            throw CLI::ValidationError("FILE", "several files need --out-dir DIR");
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);
         return status == 0 ? ExitSuccess : ExitUsage;
     }
 
-    int status = ExitSuccess;
-    if (csv->parsed()) {
-        if (!csvOutDir.empty())
-            status = CsvBatch(csvFiles, csvOutDir, err);
-        else if (!csvOutput.empty())
-            status = CsvToFile(csvFiles.front(), csvOutput, err);
-        else
-            status = CsvToStream(csvFiles.front(), out, err);
-    } else if (show->parsed()) {
-        status = Show(showFile, out, err);
-    } else if (json->parsed()) {
-        status = Json(jsonFile, out, err);
-    } else if (diff->parsed()) {
-        // diff has exit statuses of its own, for a failed write too.
-        return cli::RunDiff(PathFromArgument(diffOptions.first),
-                            PathFromArgument(diffOptions.second), diffOptions, out, err);
-    }
-    if (!out.flush()) {
-        err << ProgramName << ": cannot write standard output\n";
-        return ExitFileFailed;
-    }
-    return status;
+    for (const Subcommand& subcommand : subcommands)
+        if (subcommand.app->parsed())
+            return subcommand.run(out, err);
+    return ExitSuccess;
 }

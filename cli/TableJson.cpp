@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Utf8.h"
 
@@ -41,22 +42,43 @@ Json StyleJson(const CColorStyle& style) {
     };
 }
 
+// One member of the document whose value is an array, its elements made and written one at a
+// time, laid out exactly as dumping the whole document with an indent of 2 would lay it out.
+template <class Items, class ToJson>
+bool WriteArrayMember(std::string_view key, const Items& items, ToJson toJson, bool last,
+                      const TextSink& write) {
+    std::string text = "  \"";
+    text.append(key).append("\": [");
+    bool empty = true;
+    for (const auto& item : items) {
+        text += empty ? "\n    " : ",\n    ";
+        empty = false;
+        for (char ch : toJson(item).dump(2)) {
+            text += ch;
+            if (ch == '\n')
+                text += "    ";
+        }
+        if (!write(text))
+            return false;
+        text.clear();
+    }
+    text += empty ? "]" : "\n  ]";
+    text += last ? "\n" : ",\n";
+    return write(text);
+}
+
 } // namespace
 
-std::string TableJson(const CPlotStyleTable& table) {
-    Json lineweights = Json::array();
-    for (double value : table.m_arrCustomLineweights)
-        lineweights.push_back(Real(value));
-    Json styles = Json::array();
-    for (const CColorStyle& style : table.m_arrStyles)
-        styles.push_back(StyleJson(style));
-    const Json document = {
-        {"aci_table_available", table.m_bAciTableAvailable != 0},
-        {"custom_lineweight_display_units", table.m_nLineweightDisplayUnits},
-        {"custom_lineweights", std::move(lineweights)},
-        {"plot_styles", std::move(styles)},
-    };
-    return document.dump(2) + "\n";
+bool WriteTableJson(const CPlotStyleTable& table, const TextSink& write) {
+    const std::string head =
+        "{\n  \"aci_table_available\": " + Json(table.m_bAciTableAvailable != 0).dump() +
+        ",\n  \"custom_lineweight_display_units\": " +
+        Json(table.m_nLineweightDisplayUnits).dump() + ",\n";
+    return write(head) &&
+           WriteArrayMember("custom_lineweights", table.m_arrCustomLineweights, Real, false,
+                            write) &&
+           WriteArrayMember("plot_styles", table.m_arrStyles, StyleJson, true, write) &&
+           write("}\n");
 }
 
 } // namespace cli

@@ -1,12 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#endif
 
 #include "Cli.h"
 #include "CsvContent.h"
@@ -243,5 +257,356 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
 }
 )");
 }
+
+// What a file holds now, to show that a command left it as it was.
+struct Snapshot {
+    fs::file_type type;
+    std::string bytes;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const fs::path& path) {
+    const fs::file_type type = fs::symlink_status(path).type();
+    return {type, type == fs::file_type::regular ? ReadAll(path) : std::string()};
+}
+
+// The names in a folder, to show that no temporary file was left behind.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Cli, EmptyOutputNamesAreUsageErrors) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> args;
+        const char* errStart;
+    } cases[] = {
+        {{"csv", Path("acad.ctb"), "-o", ""},                         "--output: "},
+        {{"csv", Path("acad.ctb"), "--output="},                      "--output: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "--out-dir: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "--out-dir: "},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliRun run = RunWith(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
+    }
+}
+
+TEST_F(Cli, BatchNamesAreTakenOnlyByFilesThatWereWritten) {
+    fs::create_directories(dir / "good");
+    fs::create_directories(dir / "bad");
+    fs::copy_file(Path("acad.ctb"), dir / "good" / "x.ctb", fs::copy_options::overwrite_existing);
+    fs::copy_file(Path("broken.ctb"), dir / "bad" / "x.ctb", fs::copy_options::overwrite_existing);
+    const std::string good = (dir / "good" / "x.ctb").string();
+    const std::string bad = (dir / "bad" / "x.ctb").string();
+    const std::string missing = (dir / "typo" / "x.ctb").string();
+    const std::string invalid = ": The file is not a valid plot style table.\n";
+    // clang-format off
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::string err;
+    } cases[] = {
+        {"bad first",     {bad, good},     "dovadude-cli: " + bad + invalid},
+        {"bad last",      {good, bad},     "dovadude-cli: " + bad + invalid},
+        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read.\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = dir / "stems";
+        fs::remove_all(out);
+        std::vector<std::string> args = {"csv"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        args.insert(args.end(), {"--out-dir", out.string()});
+        const CliRun run = RunWith(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(ReadAll(out / "x.csv"), ExpectedCsv("acad.ctb"));
+        EXPECT_EQ(Listing(out), std::vector<std::string>{"x.csv"});
+    }
+
+    // Two good files of one stem: the second must not replace what the first wrote.
+    const fs::path out = dir / "stems";
+    fs::remove_all(out);
+    const std::string twin = (dir / "bad" / "x.stb").string();
+    fs::copy_file(Path("named.stb"), twin, fs::copy_options::overwrite_existing);
+    const CliRun run = RunWith({"csv", good, twin, "--out-dir", out.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + twin + ": skipped: " + (out / "x.csv").string() +
+                           " was already written from " + good + "\n");
+    EXPECT_EQ(ReadAll(out / "x.csv"), ExpectedCsv("acad.ctb"));
+}
+
+TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
+    // A missing file whose name would clear the screen and forge a second line of ours.
+    const std::string forged = "a\x1b[2J\ndovadude-cli: b.ctb";
+    CliRun run = RunWith({"csv", forged});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: a\uFFFD[2J\uFFFDdovadude-cli: b.ctb: Could not open file "
+                       "to read.\n");
+    // The parser quotes what it did not expect.
+    run = RunWith({"show", "a.ctb", "\x1b]0;title\x07\nx"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\uFFFD]0;title\uFFFD\uFFFDx"), std::string::npos) << run.err;
+}
+
+#ifndef _WIN32
+
+TEST_F(Cli, ShowDefusesTheFileName) {
+    // clang-format off
+    const struct {
+        const char* what;
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"DEL",                 "n\x7f.ctb",          "n\uFFFD.ctb"},
+        {"C1 CSI as UTF-8",     "n\xc2\x9b" "2J.ctb", "n\uFFFD2J.ctb"},
+        {"C1 CSI as one byte",  "n\x9b" "2J.ctb",     "n\uFFFD2J.ctb"},
+        {"ESC and BEL",         "n\x1b]0;t\x07.ctb",  "n\uFFFD]0;t\uFFFD.ctb"},
+        {"UTF-8 stays",         "Caf\xc3\xa9.ctb",    "Caf\u00e9.ctb"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "names" / c.name;
+        fs::create_directories(file.parent_path());
+        fs::copy_file(Path("one.ctb"), file, fs::copy_options::overwrite_existing);
+        const CliRun run = RunWith({"show", file.string()});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+                  (dir / "names").string() + "/" + c.shown + ": 1 plot style");
+    }
+}
+
+TEST_F(Cli, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    const fs::path folder = dir / "self";
+    fs::create_directories(folder);
+    const fs::path input = folder / "t.ctb";
+    const fs::path tableNamedCsv = folder / "t.csv"; // a table, whatever its name says
+    fs::copy_file(Path("acad.ctb"), input, fs::copy_options::overwrite_existing);
+    fs::copy_file(Path("named.stb"), tableNamedCsv, fs::copy_options::overwrite_existing);
+    fs::remove(folder / "link.ctb");
+    fs::create_symlink(input, folder / "link.ctb");
+    fs::remove(folder / "hard.ctb");
+    fs::create_hard_link(input, folder / "hard.ctb");
+    const std::string in = input.string();
+    // clang-format off
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        fs::path target;
+        fs::path input;
+    } cases[] = {
+        {"directly",           {"csv", in, "-o", in},                              input, input},
+        {"through a link",     {"csv", in, "-o", (folder / "link.ctb").string()},  folder / "link.ctb", input},
+        {"by a hard link",     {"csv", in, "-o", (folder / "hard.ctb").string()},  folder / "hard.ctb", input},
+        {"in a batch",         {"csv", tableNamedCsv.string(), "--out-dir", folder.string()},
+                                                                                   tableNamedCsv, tableNamedCsv},
+    };
+    // clang-format on
+    const Snapshot before = Take(input);
+    const Snapshot csvBefore = Take(tableNamedCsv);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = RunWith(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "dovadude-cli: " + c.target.string() +
+                               ": not written: it is the input file " + c.input.string() + "\n");
+        EXPECT_EQ(Take(input), before);
+        EXPECT_EQ(Take(tableNamedCsv), csvBefore);
+        EXPECT_TRUE(fs::is_symlink(folder / "link.ctb"));
+    }
+}
+
+TEST_F(Cli, ReplacingKeepsTheTargetsLinkAndPermissions) {
+    const fs::path folder = dir / "replace";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "real");
+    const fs::path real = folder / "real" / "out.csv";
+    std::ofstream(real) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, folder / "link.csv");
+
+    const CliRun run = RunWith({"csv", Path("named.stb"), "-o", (folder / "link.csv").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
+    EXPECT_EQ(ReadAll(real), ExpectedCsv("named.stb"));
+    EXPECT_EQ(fs::status(real).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Listing(folder / "real"), std::vector<std::string>{"out.csv"});
+}
+
+// A command run in a child process under limits set there, so that running out of disk or memory
+// shows what the program does without touching the test's own process.
+CliRun RunInChild(const std::vector<std::string>& args, const std::function<void()>& limit) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {-1, "", "pipe failed"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        limit();
+        std::ostringstream out, err;
+        const int status = RunCli(args, out, err);
+        const std::string text = err.str();
+        if (::write(pipeEnds[1], text.data(), text.size()) < 0)
+            ::_exit(101);
+        ::_exit(status);
+    }
+    ::close(pipeEnds[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int waitStatus = 0;
+    ::waitpid(child, &waitStatus, 0);
+    const int status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return {status, "", err};
+}
+
+TEST_F(Cli, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old(10000, 'o');
+    const fs::path folder = dir / "full";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+
+    // A small disk that the table's 90 KB cannot fit on, holding an older export.
+    const fs::path disk = folder / "disk";
+    fs::create_directories(disk);
+    const bool mounted = ::mount("dovadude-test", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (mounted)
+        std::ofstream(disk / "out.csv") << old;
+    else
+        std::cout
+            << "[ NOTE     ] no tmpfs could be mounted here; the full disk case is left out\n";
+
+    // The same failure without privileges: a process that may not write files that large.
+    fs::create_directories(folder / "limited");
+    std::ofstream(folder / "limited" / "out.csv") << old;
+    const auto fileSizeLimit = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {20000, 20000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+
+    struct Case {
+        const char* what;
+        fs::path target;
+        std::function<void()> limit;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"file size limit", folder / "limited" / "out.csv", fileSizeLimit, "File too large"},
+        {"/dev/full", "/dev/full", [] {}, "No space left on device"},
+    };
+    if (mounted)
+        cases.push_back({"full disk", disk / "out.csv", [] {}, "No space left on device"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot before = Take(c.target);
+        const CliRun run = RunInChild({"csv", Path("acad.ctb"), "-o", c.target.string()}, c.limit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "dovadude-cli: " + c.target.string() + ": cannot write: " + c.reason + "\n");
+        EXPECT_EQ(Take(c.target), before);
+        if (c.target.parent_path() != "/dev") {
+            EXPECT_EQ(Listing(c.target.parent_path()), std::vector<std::string>{"out.csv"});
+        }
+    }
+    if (mounted)
+        ::umount(disk.c_str());
+}
+
+TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
+    const fs::path fifo = dir / "fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    // Nobody reads: the command fails at once instead of waiting for a reader.
+    CliRun run = RunWith({"csv", Path("acad.ctb"), "-o", fifo.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + fifo.string() +
+                           ": cannot write: no program is reading "
+                           "from it\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // A reader gets the whole CSV through the FIFO, more than its buffer holds. The test holds a
+    // writing end of its own until the command is done, so that the reader cannot meet the end
+    // of the stream before the command has even opened the FIFO.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int holder = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(holder, 0);
+    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string received;
+    std::thread reading([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) != 0;)
+            if (got > 0)
+                received.append(buffer, static_cast<std::size_t>(got));
+    });
+    run = RunWith({"csv", Path("acad.ctb"), "-o", fifo.string()});
+    ::close(holder);
+    reading.join();
+    ::close(reader);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received, ExpectedCsv("acad.ctb"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    run = RunWith({"csv", Path("acad.ctb"), "-o", "/dev/null"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DOVADUDE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOVADUDE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
+#ifdef DOVADUDE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space "
+                    "limit can be set under it";
+#endif
+    // A million empty records from a few kilobytes: far more memory than the child
+    // is given beyond what it already uses.
+    std::string text = "description=\"\naci_table_available=FALSE\nplot_style{\n";
+    for (int i = 0; i < 1000000; ++i)
+        text += " 0{\n";
+    text += "}\n";
+    ASSERT_TRUE(sample::WriteFile(Path("records.stb"), sample::MakeFile(text)));
+    const auto memoryLimit = [] {
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+        const rlimit limit = {bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+    };
+    for (const char* command : {"json", "csv", "show"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = RunInChild({command, Path("records.stb")}, memoryLimit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "dovadude-cli: " + Path("records.stb") +
+                               ": The file is not a valid plot style table.\n");
+    }
+}
+
+#endif // _WIN32
 
 } // namespace

@@ -1,0 +1,15 @@
+#include "FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace cli {
+
+std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
+} // namespace cli
