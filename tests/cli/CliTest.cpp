@@ -258,18 +258,6 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
 )");
 }
 
-// What a file holds now, to show that a command left it as it was.
-struct Snapshot {
-    fs::file_type type;
-    std::string bytes;
-    bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot Take(const fs::path& path) {
-    const fs::file_type type = fs::symlink_status(path).type();
-    return {type, type == fs::file_type::regular ? ReadAll(path) : std::string()};
-}
-
 // The names in a folder, to show that no temporary file was left behind.
 std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
@@ -362,6 +350,18 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
 }
 
 #ifndef _WIN32
+
+// What a file holds now, to show that a command left it as it was.
+struct Snapshot {
+    fs::file_type type;
+    std::string bytes;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const fs::path& path) {
+    const fs::file_type type = fs::symlink_status(path).type();
+    return {type, type == fs::file_type::regular ? ReadAll(path) : std::string()};
+}
 
 TEST_F(Cli, ShowDefusesTheFileName) {
     // clang-format off
