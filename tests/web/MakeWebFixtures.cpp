@@ -52,5 +52,14 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> huge = sample::MakeFile("plot_style{\n", 0xFFFFFFFFu);
     huge.resize(huge.size() + 3'000'000, 0x5A);
     Write(dir / "text-too-large.ctb", huge);
+    // 200,000 styles with names of 2,000 characters: 400 MB of text whose names and cells fill
+    // WebAssembly's 2 GB long before the list is made.
+    std::string text = "plot_style{\n";
+    const std::string style = " 0{\n  name=\"" + std::string(2000, 'x') + "\n }\n";
+    text.reserve(text.size() + style.size() * 200000 + 2);
+    for (int i = 0; i < 200000; ++i)
+        text += style;
+    text += "}\n";
+    Write(dir / "memory-exhausting.stb", sample::MakeFile(text));
     return 0;
 }

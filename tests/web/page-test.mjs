@@ -157,7 +157,7 @@ async function pageRows(page) {
 }
 
 async function messageShown(page) {
-    await page.waitForSelector("#message[open]");
+    await page.waitForSelector("#message[open]", { timeout: 180000 });
     const text = await page.$eval("#message-text", (p) => p.textContent);
     await page.click("#message-ok");
     await page.waitForSelector("#message:not([open])");
@@ -243,6 +243,9 @@ await test("the four load messages in a modal box, the previous rows kept", asyn
         ["not-zlib.ctb", () => chooseFile(page, fixture("not-zlib.ctb")),
          "The file is not a valid plot style table."],
         ["text-too-large.ctb", () => chooseFile(page, fixture("text-too-large.ctb")),
+         "The file is not a valid plot style table."],
+        // The worker runs out of memory and dies; the page says so and starts another.
+        ["memory-exhausting.stb", () => chooseFile(page, fixture("memory-exhausting.stb")),
          "The file is not a valid plot style table."],
         ["gone.ctb", () => dropFile(page, gone, { before: () => fs.unlinkSync(gone) }),
          "Could not open file to read."],
