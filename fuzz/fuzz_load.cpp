@@ -1,4 +1,5 @@
-// A whole file's bytes through the load, then every cell text of every record and the CSV file.
+// A whole file's bytes through the load, which must give the outcome and the table of the plain
+// reference load; then every cell text of every record and the CSV file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,11 +7,15 @@
 
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
+#include "ReferenceLoad.h"
 #include "StyleColumns.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    CPlotStyleTable table;
-    if (plotstyle::LoadPlotStyleBytes({data, size}, table) != plotstyle::LoadOutcome::Loaded)
+    CPlotStyleTable table, expected;
+    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleBytes({data, size}, table);
+    if (reference::LoadBytes({data, size}, expected) != outcome || !(table == expected))
+        __builtin_trap();
+    if (outcome != plotstyle::LoadOutcome::Loaded)
         return 0;
     std::vector<std::vector<std::u16string>> rows;
     for (const CColorStyle& style : table.m_arrStyles)

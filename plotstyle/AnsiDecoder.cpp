@@ -76,14 +76,27 @@ CAnsiDecoder::CAnsiDecoder(unsigned codePage)
     }
 }
 
+CAnsiDecoder::CAnsiDecoder(const CAnsiDecoder& other)
+    : m_nCodePage(other.m_nCodePage), m_bSingleByte(other.m_bSingleByte), m_table(other.m_table) {}
+
+CAnsiDecoder& CAnsiDecoder::operator=(const CAnsiDecoder& other) {
+    if (this != &other) {
+        m_nCodePage = other.m_nCodePage;
+        m_bSingleByte = other.m_bSingleByte;
+        m_table = other.m_table;
+        m_converter.reset();
+    }
+    return *this;
+}
+
+CAnsiDecoder::~CAnsiDecoder() = default;
+
 std::size_t CAnsiDecoder::DecodeRest(std::string_view bytes, std::size_t done,
                                      char16_t* target) const {
     if (!m_bSingleByte) {
-        // Every character of these pages takes at least one byte and gives one UTF-16 unit.
-        const std::u16string decoded = DecodeAnsi(bytes, m_nCodePage);
-        const std::size_t units = std::min(decoded.size(), bytes.size());
-        std::copy_n(decoded.begin(), units, target);
-        return units;
+        if (!m_converter)
+            m_converter = std::make_unique<CMultiByteConverter>(m_nCodePage);
+        return m_converter->Decode(bytes, target);
     }
     for (std::size_t i = done; i < bytes.size(); ++i)
         target[i] = m_table[static_cast<unsigned char>(bytes[i])];

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -31,12 +32,36 @@ inline std::u16string DecodeAnsi(std::string_view bytes) {
     return DecodeAnsi(bytes, CurrentAnsiCodePage());
 }
 
+// Decodes text of one code page with the system's converter (iconv on Linux, MultiByteToWideChar on
+// Windows), opened once and used for many texts.
+class CMultiByteConverter {
+public:
+    explicit CMultiByteConverter(unsigned codePage);
+    ~CMultiByteConverter();
+    CMultiByteConverter(const CMultiByteConverter&) = delete;
+    CMultiByteConverter& operator=(const CMultiByteConverter&) = delete;
+    // Decodes into `target`, which has room for bytes.size() units, and returns how many units
+    // it wrote (never more than there are bytes).
+    std::size_t Decode(std::string_view bytes, char16_t* target);
+
+private:
+    unsigned m_nCodePage;
+    void* m_pHandle = nullptr; // the open converter, where the system has one
+    std::string m_strScratch;  // converted bytes, before they become UTF-16 units
+};
+
 // Decodes many short pieces of text from one code page quickly: single-byte pages through a table
 // made once, pure ASCII pieces of multibyte pages directly (every supported page maps ASCII to
 // itself), anything else through DecodeAnsi.
 class CAnsiDecoder {
 public:
     explicit CAnsiDecoder(unsigned codePage = CurrentAnsiCodePage());
+    // A copy opens a converter of its own when it first needs one.
+    CAnsiDecoder(const CAnsiDecoder& other);
+    CAnsiDecoder& operator=(const CAnsiDecoder& other);
+    CAnsiDecoder(CAnsiDecoder&&) noexcept = default;
+    CAnsiDecoder& operator=(CAnsiDecoder&&) noexcept = default;
+    ~CAnsiDecoder();
     unsigned CodePage() const { return m_nCodePage; }
     // Decodes into `target`, which has room for bytes.size() units, and returns how many units
     // it wrote (never more than there are bytes).
@@ -96,6 +121,9 @@ private:
     unsigned m_nCodePage;
     bool m_bSingleByte;
     std::array<char16_t, 256> m_table{};
+    // Multibyte pages: opened on the first text that is not pure ASCII, then kept, since opening
+    // a converter costs far more than converting a line.
+    mutable std::unique_ptr<CMultiByteConverter> m_converter;
 };
 
 } // namespace plotstyle

@@ -1,5 +1,6 @@
 #include "AnsiDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -105,58 +106,70 @@ const SingleByteTable& SingleByteTableFor(unsigned codePage) {
     return *tables[slot];
 }
 
-// Converts the whole text in one call; false when any sequence in it is broken or cut off.
-bool ConvertWhole(const CIconv& cd, std::string_view bytes, std::u16string& result) {
-    // Every byte gives at most one UTF-16 unit in these pages.
-    std::string out(bytes.size() * 2 + 8, '\0');
-    char* inPtr = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0)
-        return false;
-    const std::size_t units = static_cast<std::size_t>(outPtr - out.data()) / 2;
-    result.resize(units);
-    for (std::size_t i = 0; i < units; ++i)
-        result[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
-                                          static_cast<unsigned char>(out[2 * i + 1]) << 8);
-    return true;
+iconv_t AsIconv(void* handle) {
+    return static_cast<iconv_t>(handle);
 }
 
 // The one character of one or two bytes at the start of `bytes`, or nothing when they form none.
-std::optional<char16_t> ConvertCharacter(const CIconv& cd, std::string_view bytes) {
+std::optional<char16_t> ConvertCharacter(iconv_t cd, std::string_view bytes) {
     char out[8];
     char* inPtr = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     char* outPtr = out;
     std::size_t outLeft = sizeof out;
-    iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
         inLeft != 0 || outPtr - out != 2)
         return std::nullopt;
     return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
                                  static_cast<unsigned char>(out[1]) << 8);
 }
 
-std::u16string DecodeMultiByte(std::string_view bytes, unsigned codePage) {
-    std::u16string result;
-    CIconv cd(codePage);
-    if (!cd.Valid()) {
-        result.assign(bytes.begin(), bytes.end());
-        return result;
+} // namespace
+
+CMultiByteConverter::CMultiByteConverter(unsigned codePage) : m_nCodePage(codePage) {
+    const iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage));
+    if (cd != reinterpret_cast<iconv_t>(-1))
+        m_pHandle = cd;
+}
+
+CMultiByteConverter::~CMultiByteConverter() {
+    if (m_pHandle != nullptr)
+        iconv_close(AsIconv(m_pHandle));
+}
+
+std::size_t CMultiByteConverter::Decode(std::string_view bytes, char16_t* target) {
+    if (m_pHandle == nullptr) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            target[i] = static_cast<char16_t>(bytes[i]);
+        return bytes.size();
     }
-    if (ConvertWhole(cd, bytes, result))
-        return result;
+    const iconv_t cd = AsIconv(m_pHandle);
+    // The whole text in one call. Every byte gives at most one UTF-16 unit in these pages.
+    m_strScratch.resize(bytes.size() * 2 + 8);
+    char* inPtr = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = m_strScratch.data();
+    std::size_t outLeft = m_strScratch.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+        inLeft == 0) {
+        const std::size_t units =
+            std::min(static_cast<std::size_t>(outPtr - m_strScratch.data()) / 2, bytes.size());
+        for (std::size_t i = 0; i < units; ++i)
+            target[i] =
+                static_cast<char16_t>(static_cast<unsigned char>(m_strScratch[2 * i]) |
+                                      static_cast<unsigned char>(m_strScratch[2 * i + 1]) << 8);
+        return units;
+    }
     // A broken or cut-off sequence somewhere: one character at a time. Where iconv fails it does
     // not always stop at the start of the sequence (glibc's CP949 goes past a bad pair), so the
     // place to go on from is counted here, not taken from iconv. A sequence of one or two bytes
     // that forms no character gives the page's default character, as Windows gives it (KATAKANA
     // MIDDLE DOT in 932, a question mark elsewhere), and the text goes on after its first byte,
     // so that a broken name never takes a line break with it.
-    const char16_t replacement = codePage == 932 ? u'\x30FB' : u'?';
-    result.clear();
+    const char16_t replacement = m_nCodePage == 932 ? u'\x30FB' : u'?';
+    std::size_t units = 0;
     for (std::size_t pos = 0; pos < bytes.size();) {
         std::optional<char16_t> character = ConvertCharacter(cd, bytes.substr(pos, 1));
         std::size_t length = 1;
@@ -164,13 +177,11 @@ std::u16string DecodeMultiByte(std::string_view bytes, unsigned codePage) {
             character = ConvertCharacter(cd, bytes.substr(pos, 2));
             length = 2;
         }
-        result.push_back(character ? *character : replacement);
+        target[units++] = character ? *character : replacement;
         pos += character ? length : 1;
     }
-    return result;
+    return units;
 }
-
-} // namespace
 
 unsigned CurrentAnsiCodePage() {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -184,8 +195,11 @@ unsigned CurrentAnsiCodePage() {
 std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage) {
     if (!IsSupportedAnsiCodePage(codePage))
         codePage = 1252;
-    if (IsMultiByte(codePage))
-        return DecodeMultiByte(bytes, codePage);
+    if (IsMultiByte(codePage)) {
+        std::u16string result(bytes.size(), u'\0');
+        result.resize(CMultiByteConverter(codePage).Decode(bytes, result.data()));
+        return result;
+    }
     const SingleByteTable& table = SingleByteTableFor(codePage);
     std::u16string result(bytes.size(), u'\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)

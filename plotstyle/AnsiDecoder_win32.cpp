@@ -15,17 +15,21 @@ unsigned CurrentAnsiCodePage() {
     return codePage;
 }
 
-std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage) {
+// MultiByteToWideChar keeps no state between calls: there is nothing to open or close.
+CMultiByteConverter::CMultiByteConverter(unsigned codePage) : m_nCodePage(codePage) {}
+
+CMultiByteConverter::~CMultiByteConverter() = default;
+
+std::size_t CMultiByteConverter::Decode(std::string_view bytes, char16_t* target) {
     UINT page = 1252;
-    if (codePage == CurrentAnsiCodePage())
+    if (m_nCodePage == CurrentAnsiCodePage())
         page = CP_THREAD_ACP;
-    else if (IsSupportedAnsiCodePage(codePage))
-        page = codePage;
+    else if (IsSupportedAnsiCodePage(m_nCodePage))
+        page = m_nCodePage;
 
     // No byte of these pages gives more than one UTF-16 unit, so the input's length is room
     // enough. MultiByteToWideChar counts in int: a longer text goes in pieces, each ending just
     // after a byte below 0x40, which no double-byte page uses inside a character.
-    std::u16string result(bytes.size(), u'\0');
     std::size_t produced = 0;
     while (!bytes.empty()) {
         std::size_t piece = bytes.size();
@@ -38,13 +42,18 @@ std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage) {
                 }
             }
         }
-        const int units = ::MultiByteToWideChar(
-            page, 0, bytes.data(), static_cast<int>(piece),
-            reinterpret_cast<wchar_t*>(result.data() + produced), static_cast<int>(piece));
+        const int units = ::MultiByteToWideChar(page, 0, bytes.data(), static_cast<int>(piece),
+                                                reinterpret_cast<wchar_t*>(target + produced),
+                                                static_cast<int>(piece));
         produced += static_cast<std::size_t>(units);
         bytes.remove_prefix(piece);
     }
-    result.resize(produced);
+    return produced;
+}
+
+std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage) {
+    std::u16string result(bytes.size(), u'\0');
+    result.resize(CMultiByteConverter(codePage).Decode(bytes, result.data()));
     return result;
 }
 

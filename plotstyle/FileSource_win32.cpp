@@ -18,6 +18,7 @@ void CFileSource::Release() {
         ::CloseHandle(m_hFile);
     m_pData = nullptr;
     m_nSize = 0;
+    m_bHandedOut = false;
     m_hMapping = nullptr;
     m_hFile = nullptr;
 }
@@ -59,6 +60,15 @@ FileSourceOutcome CFileSource::Open(const std::filesystem::path& path) {
         return FileSourceOutcome::TooLarge;
     }
     m_nSize = static_cast<std::size_t>(size.QuadPart);
+    return FileSourceOutcome::Opened;
+}
+
+FileSourceOutcome CFileSource::NextPiece(std::span<const unsigned char>& piece) {
+    // The view holds the whole file: one piece, inflated straight out of it.
+    piece = {};
+    if (!m_bHandedOut && m_pData != nullptr)
+        piece = {m_pData, m_nSize};
+    m_bHandedOut = true;
     return FileSourceOutcome::Opened;
 }
 

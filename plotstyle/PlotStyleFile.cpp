@@ -1,13 +1,21 @@
 #include "PlotStyleFile.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <zlib.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "FileSource.h"
+#include "PlotStyleTextReader.h"
 
 namespace plotstyle {
 
@@ -16,42 +24,212 @@ namespace {
 constexpr std::size_t kHeaderSize = 60;
 constexpr std::size_t kLengthOffset = 52;
 
-// Deflate cannot expand data more than 1032 to 1 (a 258-byte match in 2 bits); the margin covers
-// the zlib wrapper and block overhead of tiny streams.
-constexpr std::uint64_t kMaxInflationRatio = 1032;
-constexpr std::uint64_t kInflationMargin = 4096;
+// Inflated text is parsed a piece at a time while it is still in the processor's cache; the
+// buffer grows only for a line longer than itself.
+constexpr std::size_t kTextPieceSize = 64 * 1024;
 
-struct InflatedText {
-    std::unique_ptr<char[]> text; // zero-terminated
-    bool complete = false;
+// The Adler-32 checksum of the zlib format, continued over more bytes. zlib's own is a plain loop;
+// a load checks every byte it inflates, so sixteen are summed at a time where the processor
+// allows it.
+std::uint32_t UpdateAdler32(std::uint32_t adler, const unsigned char* data, std::size_t size) {
+    constexpr std::uint32_t kBase = 65521;
+    // The most bytes whose sums cannot overflow 32 bits before they are reduced, in whole
+    // sixteens.
+    constexpr std::size_t kBlock = 5552 / 16 * 16;
+    std::uint64_t sum1 = adler & 0xFFFF;
+    std::uint64_t sum2 = adler >> 16;
+    while (size > 0) {
+        std::size_t block = size < kBlock ? size : kBlock;
+        size -= block;
+#ifdef __SSE2__
+        const std::size_t chunks = block / 16;
+        if (chunks > 0) {
+            // Per sixteen bytes b0..b15: sum2 += 16 * sum1 + 16 b0 + 15 b1 + ... + 1 b15, and
+            // sum1 += b0 + ... + b15. The sum1 of earlier chunks is gathered in `prefix`.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i weightsLow = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+            const __m128i weightsHigh = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+            __m128i bytes1 = zero, prefix = zero, weighted = zero;
+            for (std::size_t c = 0; c < chunks; ++c) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+                data += 16;
+                prefix = _mm_add_epi32(prefix, bytes1);
+                bytes1 = _mm_add_epi32(bytes1, _mm_sad_epu8(v, zero));
+                weighted = _mm_add_epi32(
+                    weighted,
+                    _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow),
+                                  _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh)));
+            }
+            const auto total = [](__m128i v) {
+                alignas(16) std::uint32_t lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+                return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+            };
+            sum2 += 16 * chunks * sum1 + 16 * total(prefix) + total(weighted);
+            sum1 += total(bytes1);
+            block -= chunks * 16;
+        }
+#endif
+        for (; block > 0; --block) {
+            sum1 += *data++;
+            sum2 += sum1;
+        }
+        sum1 %= kBase;
+        sum2 %= kBase;
+    }
+    return static_cast<std::uint32_t>(sum2 << 16 | sum1);
+}
+
+// zlib's inflation, without its own check of the Adler-32 value (the load checks it faster).
+class CInflateStream {
+public:
+    CInflateStream() {
+        m_bOpen = inflateInit(&m_stream) == Z_OK;
+        if (m_bOpen && inflateValidate(&m_stream, 0) != Z_OK) {
+            inflateEnd(&m_stream);
+            m_bOpen = false;
+        }
+    }
+    CInflateStream(const CInflateStream&) = delete;
+    CInflateStream& operator=(const CInflateStream&) = delete;
+    ~CInflateStream() {
+        if (m_bOpen)
+            inflateEnd(&m_stream);
+    }
+    bool IsOpen() const { return m_bOpen; }
+    z_stream& Get() { return m_stream; }
+
+private:
+    z_stream m_stream{};
+    bool m_bOpen = false;
 };
 
-// Inflates the body into a zero-terminated buffer. The buffer holds the smaller of N and what
-// this body can at most inflate to, which gives exactly the result of a buffer of N bytes without
-// letting a header that claims gigabytes allocate them.
-InflatedText InflateBody(std::span<const unsigned char> file) {
-    InflatedText result;
-    const std::uint32_t declared = static_cast<std::uint32_t>(file[kLengthOffset]) |
-                                   static_cast<std::uint32_t>(file[kLengthOffset + 1]) << 8 |
-                                   static_cast<std::uint32_t>(file[kLengthOffset + 2]) << 16 |
-                                   static_cast<std::uint32_t>(file[kLengthOffset + 3]) << 24;
-    const std::span<const unsigned char> body = file.subspan(kHeaderSize);
-    const std::uint64_t bound = body.size() * kMaxInflationRatio + kInflationMargin;
-    const std::uint64_t capacity = declared < bound ? declared : bound;
-    if (capacity + 1 > SIZE_MAX)
-        return result;
-    result.text.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity) + 1]);
-    if (!result.text)
-        return result;
-    uLongf produced = static_cast<uLongf>(capacity);
-    uLong sourceLength = static_cast<uLong>(body.size());
-    const int status = uncompress2(reinterpret_cast<Bytef*>(result.text.get()), &produced,
-                                   body.data(), &sourceLength);
-    if (status != Z_OK)
-        return result;
-    result.text[produced] = '\0';
-    result.complete = true;
-    return result;
+// Inflates the body piece by piece and reads the text into a new table as it comes, which
+// replaces the caller's table only once the whole stream has inflated. The outcome is exactly
+// that of inflating the body in one call into a buffer of N bytes: the stream must end, within N
+// bytes, before the file does; bytes after its end are not looked at. The text ends at its first
+// zero byte, but the stream is still inflated to its end before the load counts.
+//
+// `nextPiece(piece)` hands out the file's bytes in order, an empty piece at the end.
+template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table) {
+    std::span<const unsigned char> piece;
+    std::uint64_t fileBytes = 0;
+    const auto next = [&] {
+        const LoadOutcome outcome = nextPiece(piece);
+        fileBytes += piece.size();
+        return outcome;
+    };
+
+    std::array<unsigned char, kHeaderSize> header{};
+    for (std::size_t have = 0; have < kHeaderSize;) {
+        if (piece.empty()) {
+            if (const LoadOutcome outcome = next(); outcome != LoadOutcome::Loaded)
+                return outcome;
+            if (piece.empty())
+                return fileBytes == 0 ? LoadOutcome::CannotCreateMapping
+                                      : LoadOutcome::NotPlotStyleTable;
+        }
+        const std::size_t take = std::min(kHeaderSize - have, piece.size());
+        std::memcpy(header.data() + have, piece.data(), take);
+        piece = piece.subspan(take);
+        have += take;
+    }
+    const std::uint32_t declared = static_cast<std::uint32_t>(header[kLengthOffset]) |
+                                   static_cast<std::uint32_t>(header[kLengthOffset + 1]) << 8 |
+                                   static_cast<std::uint32_t>(header[kLengthOffset + 2]) << 16 |
+                                   static_cast<std::uint32_t>(header[kLengthOffset + 3]) << 24;
+
+    CInflateStream inflater;
+    if (!inflater.IsOpen())
+        return LoadOutcome::NotPlotStyleTable;
+    z_stream& stream = inflater.Get();
+    CPlotStyleTable loaded;
+    CPlotStyleTextReader reader(loaded);
+    char firstBuffer[kTextPieceSize];
+    std::unique_ptr<char[]> grownBuffer; // for a line longer than the first buffer
+    char* text = firstBuffer;
+    std::size_t capacity = sizeof firstBuffer;
+    std::size_t held = 0; // the start of a line, at the front of the buffer
+    bool textEnded = false;
+    std::uint64_t produced = 0;
+    std::uint32_t adler = 1;
+    std::array<unsigned char, 4> lastInput{}; // the last four bytes inflate took: at the end of
+                                              // the stream, its stored Adler-32 value
+    for (;;) {
+        if (stream.avail_in == 0) {
+            if (piece.empty()) {
+                if (const LoadOutcome outcome = next(); outcome != LoadOutcome::Loaded)
+                    return outcome;
+                if (piece.empty())
+                    return LoadOutcome::NotPlotStyleTable; // the file ends inside the stream
+            }
+            const std::size_t take = std::min<std::size_t>(piece.size(), UINT_MAX);
+            stream.next_in = const_cast<Bytef*>(piece.data());
+            stream.avail_in = static_cast<uInt>(take);
+            piece = piece.subspan(take);
+        }
+        const Bytef* const in = stream.next_in;
+        char* const out = text + held;
+        const std::size_t room = capacity - held;
+        stream.next_out = reinterpret_cast<Bytef*>(out);
+        stream.avail_out = static_cast<uInt>(room);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            return LoadOutcome::NotPlotStyleTable;
+        const std::size_t count = room - stream.avail_out;
+        produced += count;
+        if (produced > declared)
+            return LoadOutcome::NotPlotStyleTable;
+        adler = UpdateAdler32(adler, reinterpret_cast<const unsigned char*>(out), count);
+        const std::size_t consumed = static_cast<std::size_t>(stream.next_in - in);
+        for (const Bytef* b = stream.next_in - std::min<std::size_t>(consumed, 4);
+             b < stream.next_in; ++b) {
+            std::memmove(lastInput.data(), lastInput.data() + 1, 3);
+            lastInput[3] = *b;
+        }
+        if (!textEnded) {
+            const std::size_t have = held + count;
+            if (const void* zero = std::memchr(out, 0, count)) {
+                const auto length = static_cast<std::size_t>(static_cast<const char*>(zero) - text);
+                reader.Read({text, length}, true);
+                textEnded = true;
+                held = 0;
+            } else if (status == Z_STREAM_END) {
+                reader.Read({text, have}, true);
+            } else {
+                const std::size_t taken = reader.Read({text, have}, false);
+                held = have - taken;
+                std::memmove(text, text + taken, held);
+                if (held == capacity) {
+                    std::unique_ptr<char[]> larger(new char[2 * capacity]);
+                    std::memcpy(larger.get(), text, held);
+                    grownBuffer = std::move(larger);
+                    text = grownBuffer.get();
+                    capacity *= 2;
+                }
+            }
+        }
+        if (status == Z_STREAM_END)
+            break;
+    }
+    const std::uint32_t stored = static_cast<std::uint32_t>(lastInput[0]) << 24 |
+                                 static_cast<std::uint32_t>(lastInput[1]) << 16 |
+                                 static_cast<std::uint32_t>(lastInput[2]) << 8 | lastInput[3];
+    if (stored != adler)
+        return LoadOutcome::NotPlotStyleTable;
+    table = std::move(loaded);
+    return LoadOutcome::Loaded;
+}
+
+// Any load that runs out of memory, for the text, the records or their strings, is a file that
+// cannot be loaded; the program goes on with the table it had.
+template <typename NextPiece>
+LoadOutcome LoadPiecesWithinMemory(NextPiece nextPiece, CPlotStyleTable& table) {
+    try {
+        return LoadPieces(nextPiece, table);
+    } catch (const std::bad_alloc&) {
+        return LoadOutcome::NotPlotStyleTable;
+    }
 }
 
 } // namespace
@@ -85,46 +263,43 @@ std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome) {
     return index < narrow.size() ? std::string_view(narrow[index]) : std::string_view();
 }
 
-static InflatedText InflateFile(std::span<const unsigned char> fileBytes, LoadOutcome& outcome) {
-    outcome = LoadOutcome::NotPlotStyleTable;
-    if (fileBytes.size() < kHeaderSize)
-        return {};
-    InflatedText inflated = InflateBody(fileBytes);
-    if (inflated.complete)
-        outcome = LoadOutcome::Loaded;
-    return inflated;
-}
-
 LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table) {
-    LoadOutcome outcome;
-    const InflatedText inflated = InflateFile(fileBytes, outcome);
-    if (outcome == LoadOutcome::Loaded)
-        table.ParseText(inflated.text.get());
-    return outcome;
+    // A file held in memory is one piece; it is not a file that the system could not map.
+    bool handedOut = false;
+    const auto nextPiece = [&](std::span<const unsigned char>& piece) {
+        piece = handedOut ? std::span<const unsigned char>() : fileBytes;
+        handedOut = true;
+        return LoadOutcome::Loaded;
+    };
+    const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table);
+    return outcome == LoadOutcome::CannotCreateMapping ? LoadOutcome::NotPlotStyleTable : outcome;
 }
 
 LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table) {
-    InflatedText inflated;
-    LoadOutcome outcome;
-    {
-        CFileSource source;
-        switch (source.Open(path)) {
-        case FileSourceOutcome::Opened:
-            break;
-        case FileSourceOutcome::CannotOpen:
-            return LoadOutcome::CannotOpen;
-        case FileSourceOutcome::CannotCreateMapping:
-            return LoadOutcome::CannotCreateMapping;
-        case FileSourceOutcome::CannotMapView:
-            return LoadOutcome::CannotMapView;
-        case FileSourceOutcome::TooLarge:
-            return LoadOutcome::NotPlotStyleTable;
-        }
-        inflated = InflateFile(source.Bytes(), outcome);
-    } // the file is released before the parse begins
-    if (outcome == LoadOutcome::Loaded)
-        table.ParseText(inflated.text.get());
-    return outcome;
+    CFileSource source;
+    FileSourceOutcome opened;
+    try {
+        opened = source.Open(path);
+    } catch (const std::bad_alloc&) {
+        return LoadOutcome::NotPlotStyleTable;
+    }
+    switch (opened) {
+    case FileSourceOutcome::Opened:
+        break;
+    case FileSourceOutcome::CannotOpen:
+        return LoadOutcome::CannotOpen;
+    case FileSourceOutcome::CannotCreateMapping:
+        return LoadOutcome::CannotCreateMapping;
+    case FileSourceOutcome::CannotMapView:
+        return LoadOutcome::CannotMapView;
+    case FileSourceOutcome::TooLarge:
+        return LoadOutcome::NotPlotStyleTable;
+    }
+    const auto nextPiece = [&](std::span<const unsigned char>& piece) {
+        return source.NextPiece(piece) == FileSourceOutcome::Opened ? LoadOutcome::Loaded
+                                                                    : LoadOutcome::CannotMapView;
+    };
+    return LoadPiecesWithinMemory(nextPiece, table);
 }
 
 } // namespace plotstyle

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,40 +35,133 @@ struct CColorStyle {
 // An ordered, append-only array whose reads refuse a position outside it (std::out_of_range).
 // When full it grows by an eighth of its element count, at least 4; growth is not capped, so that
 // a table of a hundred thousand styles loads in linear time.
+//
+// Each growth adds a block of storage of its own, and elements never move: a large table is
+// neither copied nor held twice while it grows, so a load needs no more memory than the table.
 template <typename T> class CGrowableArray {
-public:
-    std::size_t GetSize() const { return m_items.size(); }
-    std::size_t GetCapacity() const { return m_items.capacity(); }
-    const T& GetAt(std::size_t nIndex) const { return m_items.at(nIndex); }
-    const T& operator[](std::size_t nIndex) const { return m_items.at(nIndex); }
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    struct Block {
+        T* m_pItems;
+        std::size_t m_nFirst;    // position of the block's first element
+        std::size_t m_nCapacity; // elements the block has room for
+    };
 
-    // Appends a default element and returns it; valid until the next append.
+public:
+    class ConstIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
+        ConstIterator() = default;
+        reference operator*() const { return m_pBlock->m_pItems[m_nOffset]; }
+        pointer operator->() const { return &**this; }
+        ConstIterator& operator++() {
+            if (++m_nOffset == m_pBlock->m_nCapacity) {
+                ++m_pBlock;
+                m_nOffset = 0;
+            }
+            ++m_nPosition;
+            return *this;
+        }
+        ConstIterator operator++(int) {
+            ConstIterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const ConstIterator& other) const {
+            return m_nPosition == other.m_nPosition;
+        }
+
+    private:
+        friend class CGrowableArray;
+        ConstIterator(const Block* block, std::size_t position)
+            : m_pBlock(block), m_nPosition(position) {}
+        const Block* m_pBlock = nullptr;
+        std::size_t m_nOffset = 0;
+        std::size_t m_nPosition = 0;
+    };
+
+    CGrowableArray() = default;
+    CGrowableArray(const CGrowableArray& other) {
+        for (const T& item : other)
+            Add(item);
+    }
+    CGrowableArray(CGrowableArray&& other) noexcept { Swap(other); }
+    CGrowableArray& operator=(CGrowableArray other) noexcept {
+        Swap(other);
+        return *this;
+    }
+    ~CGrowableArray() { RemoveAll(); }
+
+    std::size_t GetSize() const { return m_nSize; }
+    std::size_t GetCapacity() const { return m_nCapacity; }
+    const T& GetAt(std::size_t nIndex) const {
+        if (nIndex >= m_nSize)
+            throw std::out_of_range("CGrowableArray: position outside the array");
+        const auto block =
+            std::upper_bound(m_blocks.begin(), m_blocks.end(), nIndex,
+                             [](std::size_t index, const Block& b) { return index < b.m_nFirst; });
+        return block[-1].m_pItems[nIndex - block[-1].m_nFirst];
+    }
+    const T& operator[](std::size_t nIndex) const { return GetAt(nIndex); }
+    ConstIterator begin() const { return {m_blocks.data(), 0}; }
+    ConstIterator end() const { return {nullptr, m_nSize}; }
+
+    // Appends a default element and returns it; stays valid until the array is emptied.
     T& Add() {
-        Reserve();
-        return m_items.emplace_back();
+        T* slot = Reserve();
+        ::new (static_cast<void*>(slot)) T();
+        ++m_nSize;
+        return *slot;
     }
     void Add(const T& value) {
-        Reserve();
-        m_items.push_back(value);
+        T* slot = Reserve();
+        ::new (static_cast<void*>(slot)) T(value);
+        ++m_nSize;
     }
     // Destroys every element and releases the storage.
-    void RemoveAll() { std::vector<T>().swap(m_items); }
-
-    bool operator==(const CGrowableArray&) const = default;
-
-private:
-    void Reserve() {
-        const std::size_t size = m_items.size();
-        if (size < m_items.capacity())
-            return;
-        std::size_t grow = size / 8;
-        grow = grow < 4 ? 4 : grow;
-        m_items.reserve(size == 0 ? 1 : size + grow);
+    void RemoveAll() {
+        std::size_t left = m_nSize;
+        for (const Block& block : m_blocks) {
+            const std::size_t count = left < block.m_nCapacity ? left : block.m_nCapacity;
+            std::destroy_n(block.m_pItems, count);
+            left -= count;
+            std::allocator<T>().deallocate(block.m_pItems, block.m_nCapacity);
+        }
+        std::vector<Block>().swap(m_blocks);
+        m_nSize = 0;
+        m_nCapacity = 0;
     }
 
-    std::vector<T> m_items;
+    bool operator==(const CGrowableArray& other) const {
+        return m_nSize == other.m_nSize && std::equal(begin(), end(), other.begin());
+    }
+
+private:
+    // Room for one more element: the next free slot, after a new block when the array is full.
+    T* Reserve() {
+        if (m_nSize == m_nCapacity) {
+            std::size_t grow = m_nSize / 8;
+            grow = grow < 4 ? 4 : grow;
+            const std::size_t added = m_nSize == 0 ? 1 : grow;
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back({std::allocator<T>().allocate(added), m_nCapacity, added});
+            m_nCapacity += added;
+        }
+        const Block& last = m_blocks.back();
+        return last.m_pItems + (m_nSize - last.m_nFirst);
+    }
+    void Swap(CGrowableArray& other) noexcept {
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_nSize, other.m_nSize);
+        std::swap(m_nCapacity, other.m_nCapacity);
+    }
+
+    std::vector<Block> m_blocks; // in order of position
+    std::size_t m_nSize = 0;
+    std::size_t m_nCapacity = 0;
 };
 
 // A loaded plot style table. ParseText empties it and fills it from a file's text.

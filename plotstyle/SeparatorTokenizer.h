@@ -6,11 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "AnsiDecoder.h"
+#include "ByteSearch.h"
 
 // Splits an 8-bit text in the user's ANSI code page at runs of separator characters and hands out
 // each token decoded to UTF-16. Never hands out an empty token.
@@ -49,29 +47,18 @@ public:
     bool NextToken(std::u16string& strToken);
 
 private:
-    // The position of the first separator at or after `pos`, or the text's length. Lines are
-    // what a load spends most of its time walking, so sixteen bytes are compared at a time where
-    // the processor allows it.
+    // The position of the first separator at or after `pos`, or the text's length.
     std::size_t FindSeparator(std::size_t pos) const {
         const char* text = m_strText.data();
         const std::size_t length = m_strText.size();
-#ifdef __SSE2__
-        // Carriage return and line feed are the separators every caller passes.
+        // Carriage return and line feed are the separators every caller passes. The text holds
+        // no zero byte, so a zero stand-in never matches.
         if (m_strSeparators.size() <= 2) {
-            const __m128i first = _mm_set1_epi8(m_strSeparators.empty() ? 0 : m_strSeparators[0]);
-            const __m128i second =
-                _mm_set1_epi8(m_strSeparators.size() < 2 ? 0 : m_strSeparators[1]);
-            for (; pos + 16 <= length; pos += 16) {
-                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
-                // The text holds no zero byte, so a zero stand-in never matches.
-                const __m128i hits =
-                    _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
-                if (const int mask = _mm_movemask_epi8(hits))
-                    return pos +
-                           static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            }
+            unsigned highBits = 0;
+            return plotstyle::FindEitherByte(
+                text, pos, length, m_strSeparators.empty() ? '\0' : m_strSeparators[0],
+                m_strSeparators.size() < 2 ? '\0' : m_strSeparators[1], highBits);
         }
-#endif
         while (pos < length && !m_setSeparators[static_cast<unsigned char>(text[pos])])
             ++pos;
         return pos;

@@ -7,6 +7,10 @@
 // The small text rules the plot style reader is built from: which characters count as white
 // space, case-blind comparison of ASCII letters only, and reading numbers with a full stop as the
 // decimal point whatever the locale.
+//
+// Each rule comes for UTF-16 text and for text that is known to be pure ASCII (every byte below
+// 0x80), which every supported code page maps to the same characters; both give the same result
+// for the same characters.
 namespace plotstyle {
 
 bool IsWhiteSpaceAboveLatin1(char16_t ch);
@@ -19,9 +23,13 @@ inline bool IsWhiteSpace(char16_t ch) {
         return false;
     return ch == 0xA0 || IsWhiteSpaceAboveLatin1(ch);
 }
+inline bool IsWhiteSpace(char ascii) {
+    return ascii == 0x20 || (ascii >= 0x09 && ascii <= 0x0D);
+}
 
 // Every line of a file passes through here, so it stays inline.
-inline std::u16string_view TrimWhiteSpace(std::u16string_view text) {
+template <typename Char>
+inline std::basic_string_view<Char> TrimWhiteSpace(std::basic_string_view<Char> text) {
     std::size_t end = text.size();
     while (end > 0 && IsWhiteSpace(text[end - 1]))
         --end;
@@ -30,14 +38,21 @@ inline std::u16string_view TrimWhiteSpace(std::u16string_view text) {
         ++begin;
     return text.substr(begin, end - begin);
 }
+inline std::u16string_view TrimWhiteSpace(std::u16string_view text) {
+    return TrimWhiteSpace<char16_t>(text);
+}
+
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+bool EqualsIgnoringAsciiCase(std::string_view ascii, std::string_view b);
 
 // Skips leading white space, reads an optional sign and decimal digits; no digits give 0; values
 // beyond 32 bits give the nearest limit.
 std::int32_t ReadInteger(std::u16string_view text);
+std::int32_t ReadInteger(std::string_view ascii);
 
 // Skips leading white space, reads the longest leading decimal number (sign, digits with at most
 // one full stop, optional exponent); no number gives 0.0, a magnitude too large gives an infinity.
 double ReadReal(std::u16string_view text);
+double ReadReal(std::string_view ascii);
 
 } // namespace plotstyle

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +20,18 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
+
+// The address sanitizer reserves terabytes of address space for itself, so a process under it
+// cannot be given a lowered limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define DOVADUDE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOVADUDE_ADDRESS_SANITIZER 1
+#endif
 #endif
 
 using plotstyle::LoadOutcome;
@@ -191,5 +204,78 @@ TEST(HostileFile, AFileRewrittenWhileItLoads) {
         counts += std::to_string(static_cast<int>(outcome)) + ":" + std::to_string(count) + " ";
     RecordProperty("outcomes", counts);
     std::printf("outcomes (outcome:loads) %s\n", counts.c_str());
+}
+#endif
+
+#ifndef _WIN32
+namespace {
+
+// Lets this process use only `headroom` more bytes of address space than it uses now.
+void LimitAddressSpace(std::size_t headroom) {
+    std::size_t pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+    const struct rlimit lowered { limit, limit };
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &lowered) != 0)
+        std::_Exit(2);
+}
+
+// In a child process under a lowered address-space limit: the load must end with the fourth
+// message and leave the previous table as it was, and the process goes on to say so.
+void ExpectRefusedWithin(std::size_t headroom,
+                         const std::function<LoadOutcome(CPlotStyleTable&)>& load) {
+#ifdef DOVADUDE_ADDRESS_SANITIZER
+    (void)headroom;
+    (void)load;
+    GTEST_SKIP()
+        << "needs a lowered address-space limit, which the address sanitizer cannot run under";
+#else
+    const CPlotStyleTable before = Parsed("plot_style{\n0{\nname=\"previous\n}\n}\n");
+    EXPECT_EXIT(
+        {
+            CPlotStyleTable table = before;
+            LimitAddressSpace(headroom);
+            const LoadOutcome outcome = load(table);
+            std::_Exit(outcome == LoadOutcome::NotPlotStyleTable && table == before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
+}
+
+} // namespace
+
+// Two million record openings make a text of 6 MB in a file of a few kilobytes, and a table of
+// some 300 MB: more than the process may have. Nothing caps the number of styles; memory itself
+// runs out, and that is a file that cannot be loaded.
+TEST(HostileFile, ATableLargerThanMemoryIsRefused) {
+    std::string text = "plot_style{\n";
+    for (int i = 0; i < 2'000'000; ++i)
+        text += "0{\n";
+    const std::vector<unsigned char> file = sample::MakeFile(text);
+    ASSERT_LT(file.size(), 64u * 1024);
+    ExpectRefusedWithin(64u << 20,
+                        [&](CPlotStyleTable& table) { return LoadPlotStyleBytes(file, table); });
+}
+
+// A valid header and then 3.5 GB of anything: the body is refused after its first piece, without
+// the rest of the file being read or held.
+TEST(HostileFile, AHugeFileThatIsNoTableIsRefusedAfterItsFirstPiece) {
+    const fs::path path =
+        fs::temp_directory_path() / ("dovadude-huge-" + std::to_string(::getpid()) + ".ctb");
+    std::vector<unsigned char> start = sample::MakeFile("plot_style{\n");
+    start.resize(62); // the header and the two bytes of a zlib stream's own header
+    ASSERT_TRUE(sample::WriteFile(path.string(), start));
+    if (::truncate(path.c_str(), 3500LL * 1000 * 1000) != 0) {
+        fs::remove(path);
+        GTEST_SKIP() << "no sparse file of 3.5 GB here";
+    }
+    ExpectRefusedWithin(64u << 20, [&](CPlotStyleTable& table) {
+        return plotstyle::LoadPlotStyleFile(path, table);
+    });
+    fs::remove(path);
 }
 #endif

@@ -316,3 +316,37 @@ TEST(ParseText, CharactersAboveLatin1StayInTheirLine) {
     ASSERT_EQ(table.m_arrStyles.GetSize(), 1u);
     EXPECT_EQ(table.m_arrStyles[0].m_strDescription, u"5 \u20AC each");
 }
+
+// Only A to Z fold. Œ (0x8C in 1252, U+0152) and ť (0x9D in 1250, U+0165) have the low bytes of
+// "R" and "e": a fold that looked at a character's low byte would read them as letters of TRUE.
+TEST(ParseText, OnlyAsciiLettersFoldWhateverTheCodePage) {
+    struct Case {
+        const char* locale;
+        const char* value;
+        std::int32_t expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"C",     "tRuE",        1},
+        {"C",     "T\x8C" "UE",  0},
+        {"C",     "t\x9C" "ue",  0},
+        {"pl_PL", "TRU\x9D",     0},
+        {"pl_PL", "TRUE",        1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        if (std::string(c.locale) != "C")
+            continue; // Windows takes the code page from the thread, not the environment
+#endif
+        SCOPED_TRACE(std::string(c.locale) + " " + c.value);
+        dovadude_test::ScopedEnv locale("LC_ALL", c.locale);
+        const std::string value = c.value;
+        const CPlotStyleTable table =
+            Parse("aci_table_available=" + value + "\n" +
+                  InPlotStyle("0{\nadaptive_linetype=" + value + "\n}\n"));
+        ASSERT_EQ(table.m_arrStyles.GetSize(), 1u);
+        EXPECT_EQ(table.m_arrStyles[0].m_bAdaptiveLinetype, c.expected);
+        EXPECT_EQ(table.m_bAciTableAvailable, c.expected);
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -133,3 +134,17 @@ TEST(SeparatorTokenizer, DecodingLineByLineEqualsDecodingTheWholeText) {
     }
 }
 #endif
+
+// Above U+00FF exactly these are spaces; every code unit around them is not.
+TEST(TrimWhiteSpace, ExactlyTheListedSpacesAboveLatin1) {
+    std::vector<char16_t> listed = {0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    for (char16_t ch = 0x2000; ch <= 0x200A; ++ch)
+        listed.push_back(ch);
+    for (unsigned code = 0x100; code <= 0xFFFF; ++code) {
+        const auto ch = static_cast<char16_t>(code);
+        const bool space = std::find(listed.begin(), listed.end(), ch) != listed.end();
+        const std::u16string text = {ch, u'x', ch};
+        ASSERT_EQ(TrimWhiteSpace(text), space ? u"x" : std::u16string_view(text))
+            << std::hex << "U+" << code;
+    }
+}

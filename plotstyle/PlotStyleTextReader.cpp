@@ -1,0 +1,261 @@
+#include "PlotStyleTextReader.h"
+
+#include <charconv>
+#include <cstring>
+#include <type_traits>
+
+#include "ByteSearch.h"
+#include "TextRules.h"
+
+using plotstyle::EqualsIgnoringAsciiCase;
+using plotstyle::ReadInteger;
+using plotstyle::ReadReal;
+using plotstyle::TrimWhiteSpace;
+
+namespace {
+
+enum Section {
+    SECTION_NONE = -1,
+    SECTION_ACI_TABLE = 0,
+    SECTION_PLOT_STYLE = 1,
+    SECTION_STYLE = 2,
+    SECTION_CUSTOM_LINEWEIGHTS = 3,
+};
+
+// A key or word of the rules in the character type of the line it is compared with.
+template <typename Char>
+constexpr std::basic_string_view<Char> Literal(std::string_view ascii, std::u16string_view wide) {
+    if constexpr (std::is_same_v<Char, char>)
+        return ascii;
+    else
+        return wide;
+}
+#define KEY(text) Literal<Char>(text, u"" text)
+
+char16_t Code(char ascii) {
+    return static_cast<unsigned char>(ascii);
+}
+char16_t Code(char16_t ch) {
+    return ch;
+}
+
+// Whether the line begins with the key. The key's length is known when this is compiled, so the
+// comparison of a byte line becomes a few word compares.
+template <typename Char, std::size_t N>
+inline bool BeginsWith(std::basic_string_view<Char> line, const char (&key)[N]) {
+    constexpr std::size_t length = N - 1;
+    if (line.size() < length)
+        return false;
+    if constexpr (std::is_same_v<Char, char>) {
+        return std::memcmp(line.data(), key, length) == 0;
+    } else {
+        for (std::size_t i = 0; i < length; ++i)
+            if (line[i] != Code(key[i]))
+                return false;
+        return true;
+    }
+}
+
+void AssignText(std::u16string& field, std::u16string_view value) {
+    field.assign(value);
+}
+void AssignText(std::u16string& field, std::string_view ascii) {
+    field.resize(ascii.size());
+    for (std::size_t i = 0; i < ascii.size(); ++i)
+        field[i] = static_cast<char16_t>(ascii[i]);
+}
+
+// A section header matches once its spaces are gone, ignoring the case of ASCII letters.
+template <typename Char>
+bool IsSectionHeader(std::basic_string_view<Char> line, std::string_view header) {
+    std::size_t matched = 0;
+    for (Char ch : line) {
+        if (ch == Char(' '))
+            continue;
+        if (matched == header.size())
+            return false;
+        const char16_t expected = Code(header[matched++]);
+        const char16_t folded =
+            ch >= Char('A') && ch <= Char('Z') ? static_cast<char16_t>(Code(ch) + 32) : Code(ch);
+        if (folded != expected)
+            return false;
+    }
+    return matched == header.size();
+}
+
+// The text in front of the brace must be exactly what "%d" makes of it: no plus sign, no leading
+// zero, no white space, within 32 bits.
+template <typename Char> bool IsRecordOpening(std::basic_string_view<Char> line) {
+    if (line.size() < 2 || line.back() != Char('{') || line.find(Char('{')) != line.size() - 1)
+        return false;
+    const std::basic_string_view<Char> number = line.substr(0, line.size() - 1);
+    if (number.size() > 11)
+        return false; // longer than any 32-bit number
+    char formatted[16];
+    const auto result = std::to_chars(formatted, formatted + sizeof formatted, ReadInteger(number));
+    const std::size_t length = static_cast<std::size_t>(result.ptr - formatted);
+    if (length != number.size())
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (Code(number[i]) != Code(formatted[i]))
+            return false;
+    return true;
+}
+
+// A custom lineweight line begins with a number from 0 to 255 written as "%d=" writes it; returns
+// the position after the '=' or 0 when the line is no entry.
+template <typename Char> std::size_t CustomLineweightValueStart(std::basic_string_view<Char> line) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < line.size() && digits < 4 && line[digits] >= Char('0') &&
+           line[digits] <= Char('9')) {
+        value = value * 10 + (Code(line[digits]) - u'0');
+        ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && line[0] == Char('0')))
+        return 0;
+    if (digits >= line.size() || line[digits] != Char('='))
+        return 0;
+    return digits + 1;
+}
+
+} // namespace
+
+CPlotStyleTextReader::CPlotStyleTextReader(CPlotStyleTable& table, plotstyle::CAnsiDecoder decoder)
+    : m_table(table), m_decoder(std::move(decoder)), m_nSection(SECTION_NONE) {}
+
+std::size_t CPlotStyleTextReader::Read(std::string_view text, bool bLast) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
+            ++pos;
+        if (pos == size)
+            return size;
+        const std::size_t start = pos;
+        unsigned highBits = 0;
+        pos = plotstyle::FindEitherByte(data, pos, size, '\r', '\n', highBits);
+        if (pos == size && !bLast)
+            return start;
+        const std::string_view bytes(data + start, pos - start);
+        if (highBits == 0) {
+            ReadLine(bytes);
+            continue;
+        }
+        if (bytes.size() > m_nDecodedCapacity) {
+            const std::size_t capacity =
+                bytes.size() > 2 * m_nDecodedCapacity ? bytes.size() : 2 * m_nDecodedCapacity;
+            m_pDecoded = std::make_unique<char16_t[]>(capacity);
+            m_nDecodedCapacity = capacity;
+        }
+        ReadLine(std::u16string_view(m_pDecoded.get(), m_decoder.Decode(bytes, m_pDecoded.get())));
+    }
+}
+
+template <typename Char> void CPlotStyleTextReader::ReadLine(std::basic_string_view<Char> token) {
+    const std::basic_string_view<Char> line = TrimWhiteSpace(token);
+    if (line.empty())
+        return;
+    // Settings and section lines come first in every state; only lines that begin with one of
+    // these letters can be one of them.
+    const Char first = line.front();
+    if (first == Char('a') && BeginsWith(line, "aci_table_available=")) {
+        if (EqualsIgnoringAsciiCase(line.substr(20), KEY("true")))
+            m_table.m_bAciTableAvailable = 1;
+    } else if (first == Char('c') && BeginsWith(line, "custom_lineweight_display_units=")) {
+        m_table.m_nLineweightDisplayUnits = ReadInteger(line.substr(32));
+    } else if (first == Char('a') && BeginsWith(line, "aci_table")) {
+        if (IsSectionHeader(line, "aci_table{"))
+            m_nSection = SECTION_ACI_TABLE;
+    } else if (first == Char('p') && BeginsWith(line, "plot_style")) {
+        if (IsSectionHeader(line, "plot_style{"))
+            m_nSection = SECTION_PLOT_STYLE;
+    } else if (first == Char('c') && BeginsWith(line, "custom_lineweight_table")) {
+        if (IsSectionHeader(line, "custom_lineweight_table{"))
+            m_nSection = SECTION_CUSTOM_LINEWEIGHTS;
+    } else if (first == Char('}') && line.size() == 1) {
+        m_nSection = m_nSection == SECTION_STYLE ? SECTION_PLOT_STYLE : SECTION_NONE;
+    } else if (m_nSection == SECTION_PLOT_STYLE || m_nSection == SECTION_STYLE) {
+        if (IsRecordOpening(line)) {
+            m_pCurrent = &m_table.m_arrStyles.Add();
+            m_nSection = SECTION_STYLE;
+        } else if (m_pCurrent != nullptr) {
+            // No key holds a brace, so an opening line needs no look for one.
+            ApplyProperty(line);
+        }
+    } else if (m_nSection == SECTION_CUSTOM_LINEWEIGHTS) {
+        if (const std::size_t valueStart = CustomLineweightValueStart(line))
+            m_table.m_arrCustomLineweights.Add(ReadReal(TrimWhiteSpace(line.substr(valueStart))));
+    }
+}
+
+// Writes the field whose key the line begins with. Keys are tested by their first letter first;
+// no key begins another, so the order among them does not change which one applies.
+template <typename Char>
+void CPlotStyleTextReader::ApplyProperty(std::basic_string_view<Char> line) {
+    CColorStyle& style = *m_pCurrent;
+    const auto text = [&](const auto& key, std::u16string& field) {
+        if (!BeginsWith(line, key))
+            return false;
+        AssignText(field, line.substr(sizeof key - 1));
+        return true;
+    };
+    const auto integer = [&](const auto& key, std::int32_t& field) {
+        if (!BeginsWith(line, key))
+            return false;
+        field = ReadInteger(line.substr(sizeof key - 1));
+        return true;
+    };
+    switch (line.front()) {
+    case Char('n'):
+        text("name=\"", style.m_strName);
+        break;
+    case Char('l'):
+        if (text("localized_name=\"", style.m_strLocalizedName))
+            break;
+        if (BeginsWith(line, "linepattern_size=")) {
+            style.m_dLinepatternSize = ReadReal(line.substr(17));
+            break;
+        }
+        if (integer("linetype=", style.m_nLinetype))
+            break;
+        integer("lineweight=", style.m_nLineweight);
+        break;
+    case Char('d'):
+        text("description=\"", style.m_strDescription);
+        break;
+    case Char('c'):
+        if (!integer("color=", style.m_nColor))
+            integer("color_policy=", style.m_nColorPolicy);
+        break;
+    case Char('m'):
+        integer("mode_color=", style.m_nModeColor);
+        break;
+    case Char('p'):
+        integer("physical_pen_number=", style.m_nPhysicalPenNumber);
+        break;
+    case Char('v'):
+        integer("virtual_pen_number=", style.m_nVirtualPenNumber);
+        break;
+    case Char('s'):
+        integer("screen=", style.m_nScreen);
+        break;
+    case Char('a'):
+        if (BeginsWith(line, "adaptive_linetype="))
+            style.m_bAdaptiveLinetype =
+                EqualsIgnoringAsciiCase(line.substr(18), KEY("TRUE")) ? 1 : 0;
+        break;
+    case Char('f'):
+        integer("fill_style=", style.m_nFillStyle);
+        break;
+    case Char('e'):
+        integer("end_style=", style.m_nEndStyle);
+        break;
+    case Char('j'):
+        integer("join_style=", style.m_nJoinStyle);
+        break;
+    default:
+        break;
+    }
+}
