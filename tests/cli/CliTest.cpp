@@ -447,33 +447,51 @@ TEST_F(Cli, ReplacingKeepsTheTargetsLinkAndPermissions) {
     EXPECT_EQ(Listing(folder / "real"), std::vector<std::string>{"out.csv"});
 }
 
-// A command run in a child process under limits set there, so that running out of disk or memory
-// shows what the program does without touching the test's own process.
-CliRun RunInChild(const std::vector<std::string>& args, const std::function<void()>& limit) {
+// Runs `work` in a child process and returns its exit status, with what it wrote to `report`.
+// Limits set there, and memory it takes, leave the test's own process alone.
+int InChild(const std::function<int(std::string& report)>& work, std::string& report) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
-        return {-1, "", "pipe failed"};
+        return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        limit();
-        std::ostringstream out, err;
-        const int status = RunCli(args, out, err);
-        const std::string text = err.str();
+        std::string text;
+        const int status = work(text);
         if (::write(pipeEnds[1], text.data(), text.size()) < 0)
             ::_exit(101);
         ::_exit(status);
     }
     ::close(pipeEnds[1]);
-    std::string err;
     char buffer[4096];
     for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        err.append(buffer, static_cast<std::size_t>(got));
+        report.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
     int waitStatus = 0;
     ::waitpid(child, &waitStatus, 0);
-    const int status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-    return {status, "", err};
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// A command run in a child process under limits set there, so that running out of disk or memory
+// shows what the program does. Standard output is dropped, so that it takes no memory.
+CliRun RunInChild(const std::vector<std::string>& args, const std::function<void()>& limit) {
+    struct Discard : std::streambuf {
+        int overflow(int ch) override { return ch; }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    CliRun run{0, "", ""};
+    run.status = InChild(
+        [&](std::string& err) {
+            limit();
+            Discard discard;
+            std::ostream out(&discard);
+            std::ostringstream errStream;
+            const int status = RunCli(args, out, errStream);
+            err = errStream.str();
+            return status;
+        },
+        run.err);
+    return run;
 }
 
 TEST_F(Cli, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
@@ -583,27 +601,59 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space "
                     "limit can be set under it";
 #endif
-    // A million empty records from a few kilobytes: far more memory than the child
-    // is given beyond what it already uses.
-    std::string text = "description=\"\naci_table_available=FALSE\nplot_style{\n";
-    for (int i = 0; i < 1000000; ++i)
-        text += " 0{\n";
-    text += "}\n";
-    ASSERT_TRUE(sample::WriteFile(Path("records.stb"), sample::MakeFile(text)));
-    const auto memoryLimit = [] {
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        statm >> pages;
-        const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
-        const rlimit limit = {bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
+    // Made in a child, so that no freed memory of the test's process is left for the commands'
+    // children to use on top of their limit. A million empty records from a few kilobytes; and
+    // one style whose description of 16 MB loads, and exports as CSV, in far less memory than
+    // the JSON text needs.
+    constexpr std::size_t Description = 16u << 20;
+    std::string report;
+    ASSERT_EQ(InChild(
+                  [&](std::string&) {
+                      std::string text = "description=\"\naci_table_available=FALSE\nplot_style{\n";
+                      for (int i = 0; i < 1000000; ++i)
+                          text += " 0{\n";
+                      text += "}\n";
+                      if (!sample::WriteFile(Path("records.stb"), sample::MakeFile(text)))
+                          return 1;
+                      text = "description=\"\naci_table_available=FALSE\nplot_style{\n 0{\n"
+                             "  name=\"long\n  description=\"";
+                      text.append(Description, '\xe9');
+                      text += "\n }\n}\n";
+                      return sample::WriteFile(Path("long.stb"), sample::MakeFile(text)) ? 0 : 1;
+                  },
+                  report),
+              0);
+    const auto limitTo = [](std::size_t allowance) {
+        return [allowance] {
+            std::ifstream statm("/proc/self/statm");
+            std::size_t pages = 0;
+            statm >> pages;
+            const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + allowance;
+            const rlimit limit = {bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        };
     };
-    for (const char* command : {"json", "csv", "show"}) {
-        SCOPED_TRACE(command);
-        const CliRun run = RunInChild({command, Path("records.stb")}, memoryLimit);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "dovadude-cli: " + Path("records.stb") +
-                               ": The file is not a valid plot style table.\n");
+    const std::string invalid = ": The file is not a valid plot style table.\n";
+    // clang-format off
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::size_t allowance;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"records, json", {"json", Path("records.stb")}, 16u << 20,        1, "dovadude-cli: " + Path("records.stb") + invalid},
+        {"records, csv",  {"csv", Path("records.stb")},  16u << 20,        1, "dovadude-cli: " + Path("records.stb") + invalid},
+        {"records, show", {"show", Path("records.stb")}, 16u << 20,        1, "dovadude-cli: " + Path("records.stb") + invalid},
+        {"long, csv",     {"csv", Path("long.stb")},     9 * Description,  0, ""},
+        {"long, json",    {"json", Path("long.stb")},    9 * Description,  1, "dovadude-cli: " + Path("long.stb") + invalid},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = RunInChild(c.args, limitTo(c.allowance));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
