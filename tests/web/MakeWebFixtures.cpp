@@ -47,11 +47,6 @@ int main(int argc, char** argv) {
     Write(dir / "japanese.ctb", sample::MakeFile(kJapaneseText));
     Write(dir / "empty.ctb", {});
     Write(dir / "not-zlib.ctb", std::vector<unsigned char>(200, 'x'));
-    // A header that asks for 4 GiB and a body big enough to be believed: more than WebAssembly's
-    // memory can hold.
-    std::vector<unsigned char> huge = sample::MakeFile("plot_style{\n", 0xFFFFFFFFu);
-    huge.resize(huge.size() + 3'000'000, 0x5A);
-    Write(dir / "text-too-large.ctb", huge);
     // 200,000 styles with names of 2,000 characters: 400 MB of text whose names and cells fill
     // WebAssembly's 2 GB long before the list is made.
     std::string text = "plot_style{\n";

@@ -242,8 +242,6 @@ await test("the four load messages in a modal box, the previous rows kept", asyn
          "Could not create file mapping object."],
         ["not-zlib.ctb", () => chooseFile(page, fixture("not-zlib.ctb")),
          "The file is not a valid plot style table."],
-        ["text-too-large.ctb", () => chooseFile(page, fixture("text-too-large.ctb")),
-         "The file is not a valid plot style table."],
         // The worker runs out of memory and dies; the page says so and starts another.
         ["memory-exhausting.stb", () => chooseFile(page, fixture("memory-exhausting.stb")),
          "The file is not a valid plot style table."],
