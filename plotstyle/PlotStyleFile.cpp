@@ -150,7 +150,10 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
     char* text = firstBuffer;
     std::size_t capacity = sizeof firstBuffer;
     std::size_t held = 0; // the start of a line, at the front of the buffer
-    bool textEnded = false;
+    // zlib's one-call inflation, given a buffer of no bytes, inflates into a byte of its own
+    // instead: with an N of 0 a stream of one byte still loads, with an empty text.
+    const std::uint64_t allowed = declared == 0 ? 1 : declared;
+    bool textEnded = declared == 0;
     std::uint64_t produced = 0;
     std::uint32_t adler = 1;
     std::array<unsigned char, 4> lastInput{}; // the last four bytes inflate took: at the end of
@@ -178,7 +181,7 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
             return LoadOutcome::NotPlotStyleTable;
         const std::size_t count = room - stream.avail_out;
         produced += count;
-        if (produced > declared)
+        if (produced > allowed)
             return LoadOutcome::NotPlotStyleTable;
         adler = UpdateAdler32(adler, reinterpret_cast<const unsigned char*>(out), count);
         const std::size_t consumed = static_cast<std::size_t>(stream.next_in - in);
