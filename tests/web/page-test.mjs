@@ -256,6 +256,11 @@ await test("the four load messages in a modal box, the previous rows kept", asyn
     let loads = 1;
     for (const [name, choose, message] of cases) {
         await choose();
+        // The page answers at once however long the worker takes.
+        const started = Date.now();
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+        if (Date.now() - started > 1000)
+            throw new Error(`${name}: the page froze for ${Date.now() - started} ms`);
         assertEqual(await messageShown(page), message, `${name} message`);
         await waitForLoad(page, ++loads);
         assertEqual(await page.$eval("#path", (input) => input.value), name, `${name} CTB File`);
@@ -266,6 +271,19 @@ await test("the four load messages in a modal box, the previous rows kept", asyn
     if (Buffer.compare(csv, desktopCsv(fixture("named-3.stb"))) !== 0)
         throw new Error("the CSV after failed loads differs");
     fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
+await test("a file chosen during a long load replaces it", async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("memory-exhausting.stb"));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await dropFile(page, fixture("named-3.stb"));
+    const timing = await waitForLoad(page, 1);
+    assertEqual([timing.name, timing.outcome], ["named-3.stb", 0], "the second file's load");
+    assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), "cells");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assertEqual(await page.$eval("#message", (dialog) => dialog.open), false, "no message");
     await page.close();
 });
 
