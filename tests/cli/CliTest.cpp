@@ -447,51 +447,43 @@ TEST_F(Cli, ReplacingKeepsTheTargetsLinkAndPermissions) {
     EXPECT_EQ(Listing(folder / "real"), std::vector<std::string>{"out.csv"});
 }
 
-// Runs `work` in a child process and returns its exit status, with what it wrote to `report`.
-// Limits set there, and memory it takes, leave the test's own process alone.
-int InChild(const std::function<int(std::string& report)>& work, std::string& report) {
+// Runs `child` in a child process, which must end there (by _exit or exec), and returns its exit
+// status with what it wrote to the descriptor it was given. Limits set there, and memory it
+// takes, leave the test's own process alone.
+CliRun InChild(const std::function<void(int reportFd)>& child) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
+        return {-1, "", "pipe failed"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
         ::close(pipeEnds[0]);
-        std::string text;
-        const int status = work(text);
-        if (::write(pipeEnds[1], text.data(), text.size()) < 0)
-            ::_exit(101);
-        ::_exit(status);
+        child(pipeEnds[1]);
+        ::_exit(127);
     }
     ::close(pipeEnds[1]);
+    CliRun run{0, "", ""};
     char buffer[4096];
     for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
+        run.err.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
     int waitStatus = 0;
-    ::waitpid(child, &waitStatus, 0);
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    ::waitpid(pid, &waitStatus, 0);
+    run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return run;
 }
 
-// A command run in a child process under limits set there, so that running out of disk or memory
-// shows what the program does. Standard output is dropped, so that it takes no memory.
+// A command run in a child process under limits set there, so that running out of disk shows
+// what the program does.
 CliRun RunInChild(const std::vector<std::string>& args, const std::function<void()>& limit) {
-    struct Discard : std::streambuf {
-        int overflow(int ch) override { return ch; }
-        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-    };
-    CliRun run{0, "", ""};
-    run.status = InChild(
-        [&](std::string& err) {
-            limit();
-            Discard discard;
-            std::ostream out(&discard);
-            std::ostringstream errStream;
-            const int status = RunCli(args, out, errStream);
-            err = errStream.str();
-            return status;
-        },
-        run.err);
-    return run;
+    return InChild([&](int reportFd) {
+        limit();
+        std::ostringstream out, err;
+        const int status = RunCli(args, out, err);
+        const std::string text = err.str();
+        if (::write(reportFd, text.data(), text.size()) < 0)
+            ::_exit(101);
+        ::_exit(status);
+    });
 }
 
 TEST_F(Cli, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
@@ -596,62 +588,60 @@ TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
 #endif
 #endif
 
+// The program itself, in a process of its own under an address-space limit, as `ulimit -v` would
+// run it: a fresh process, so that the limit counts what the command takes and nothing else.
+CliRun RunProgramWithin(rlim_t bytes, const std::vector<std::string>& args) {
+    return InChild([&](int reportFd) {
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        ::dup2(reportFd, 2);
+        const rlimit limit = {bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::vector<char*> argv = {const_cast<char*>(DOVADUDE_CLI)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(DOVADUDE_CLI, argv.data());
+    });
+}
+
 TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
 #ifdef DOVADUDE_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space "
                     "limit can be set under it";
 #endif
-    // Made in a child, so that no freed memory of the test's process is left for the commands'
-    // children to use on top of their limit. A million empty records from a few kilobytes; and
-    // one style whose description of 16 MB loads, and exports as CSV, in far less memory than
-    // the JSON text needs.
-    constexpr std::size_t Description = 16u << 20;
-    std::string report;
-    ASSERT_EQ(InChild(
-                  [&](std::string&) {
-                      std::string text = "description=\"\naci_table_available=FALSE\nplot_style{\n";
-                      for (int i = 0; i < 1000000; ++i)
-                          text += " 0{\n";
-                      text += "}\n";
-                      if (!sample::WriteFile(Path("records.stb"), sample::MakeFile(text)))
-                          return 1;
-                      text = "description=\"\naci_table_available=FALSE\nplot_style{\n 0{\n"
-                             "  name=\"long\n  description=\"";
-                      text.append(Description, '\xe9');
-                      text += "\n }\n}\n";
-                      return sample::WriteFile(Path("long.stb"), sample::MakeFile(text)) ? 0 : 1;
-                  },
-                  report),
-              0);
-    const auto limitTo = [](std::size_t allowance) {
-        return [allowance] {
-            std::ifstream statm("/proc/self/statm");
-            std::size_t pages = 0;
-            statm >> pages;
-            const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + allowance;
-            const rlimit limit = {bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &limit);
-        };
-    };
+    // Two million empty records from a few kilobytes, which cannot load within the limit; and one
+    // style whose description of 16 MB loads, and exports as CSV, within it, while the JSON text
+    // needs more.
+    std::string text = "description=\"\naci_table_available=FALSE\nplot_style{\n";
+    for (int i = 0; i < 2000000; ++i)
+        text += " 0{\n";
+    text += "}\n";
+    ASSERT_TRUE(sample::WriteFile(Path("records.stb"), sample::MakeFile(text)));
+    text = "description=\"\naci_table_available=FALSE\nplot_style{\n 0{\n"
+           "  name=\"long\n  description=\"";
+    text.append(16u << 20, '\xe9');
+    text += "\n }\n}\n";
+    ASSERT_TRUE(sample::WriteFile(Path("long.stb"), sample::MakeFile(text)));
+    text = std::string();
+
+    constexpr rlim_t Limit = 150u << 20;
     const std::string invalid = ": The file is not a valid plot style table.\n";
     // clang-format off
     const struct {
-        const char* what;
         std::vector<std::string> args;
-        std::size_t allowance;
         int status;
         std::string err;
     } cases[] = {
-        {"records, json", {"json", Path("records.stb")}, 16u << 20,        1, "dovadude-cli: " + Path("records.stb") + invalid},
-        {"records, csv",  {"csv", Path("records.stb")},  16u << 20,        1, "dovadude-cli: " + Path("records.stb") + invalid},
-        {"records, show", {"show", Path("records.stb")}, 16u << 20,        1, "dovadude-cli: " + Path("records.stb") + invalid},
-        {"long, csv",     {"csv", Path("long.stb")},     9 * Description,  0, ""},
-        {"long, json",    {"json", Path("long.stb")},    9 * Description,  1, "dovadude-cli: " + Path("long.stb") + invalid},
+        {{"json", Path("records.stb")}, 1, "dovadude-cli: " + Path("records.stb") + invalid},
+        {{"csv", Path("records.stb")},  1, "dovadude-cli: " + Path("records.stb") + invalid},
+        {{"show", Path("records.stb")}, 1, "dovadude-cli: " + Path("records.stb") + invalid},
+        {{"csv", Path("long.stb")},     0, ""},
+        {{"json", Path("long.stb")},    1, "dovadude-cli: " + Path("long.stb") + invalid},
     };
     // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CliRun run = RunInChild(c.args, limitTo(c.allowance));
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliRun run = RunProgramWithin(Limit, c.args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
     }
