@@ -1,6 +1,7 @@
 #include "DovadudeDlg.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
 #include "CsvContent.h"
@@ -125,15 +126,27 @@ void CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
 void CDovadudeDlg::FillStyleList() {
     m_listStyles->SuspendDrawing();
     m_listStyles->DeleteAllItems();
-    const auto& styles = m_plotStyleTable.m_arrStyles;
-    for (std::size_t i = 0; i < styles.GetSize(); ++i) {
-        const CColorStyle& style = styles.GetAt(i);
-        const int row = m_listStyles->InsertItem(static_cast<int>(i), style.m_strName);
-        for (std::size_t column = 1; column < StyleColumns.size(); ++column)
-            m_listStyles->SetItemText(row, static_cast<int>(column),
-                                      FormatCellText(column, style, m_plotStyleTable));
+    bool filled = true;
+    try {
+        const auto& styles = m_plotStyleTable.m_arrStyles;
+        for (std::size_t i = 0; i < styles.GetSize(); ++i) {
+            const CColorStyle& style = styles.GetAt(i);
+            const int row = m_listStyles->InsertItem(static_cast<int>(i), style.m_strName);
+            for (std::size_t column = 1; column < StyleColumns.size(); ++column)
+                m_listStyles->SetItemText(row, static_cast<int>(column),
+                                          FormatCellText(column, style, m_plotStyleTable));
+        }
+    } catch (const std::bad_alloc&) {
+        // Part of a table would pass for the whole of it: the list shows nothing instead, and
+        // the program goes on.
+        m_listStyles->DeleteAllItems();
+        filled = false;
     }
     m_listStyles->ResumeDrawing();
+    if (!filled)
+        m_ui.ShowMessage(m_pWindow,
+                         plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
+                         ui::MessageIcon::Warning);
 }
 
 void CDovadudeDlg::OnBnClickedOutput() {

@@ -26,7 +26,8 @@ public:
 
     // Fills the table from the file; on failure tells the user and leaves the table as it was.
     void LoadPlotStyleFile(const std::u16string& path);
-    // Replaces every row of the list by the rows of the table.
+    // Replaces every row of the list by the rows of the table. When memory runs out on the way the
+    // list is left empty and the user is told that the file is not a valid plot style table.
     void FillStyleList();
 
     const CPlotStyleTable& GetPlotStyleTable() const { return m_plotStyleTable; }

@@ -44,9 +44,11 @@ public:
     virtual int GetItemCount() const = 0;
     virtual void DeleteAllItems() = 0;
     // Inserts a row before nItem whose first cell holds the text; the other cells are empty. A
-    // position past the end appends. Returns the row's position.
+    // position past the end appends. Returns the row's position. Throws std::bad_alloc when the
+    // list has no memory for the row; the list stays usable and can be emptied.
     virtual int InsertItem(int nItem, std::u16string text) = 0;
-    // Sets one cell of an existing row; nSubItem 0 is the first column.
+    // Sets one cell of an existing row; nSubItem 0 is the first column. Throws std::bad_alloc
+    // when the list has no memory for the text.
     virtual void SetItemText(int nItem, int nSubItem, std::u16string text) = 0;
     virtual std::u16string GetItemText(int nItem, int nSubItem) const = 0;
 

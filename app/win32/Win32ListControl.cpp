@@ -1,6 +1,7 @@
 #include "Win32ListControl.h"
 
 #include <commctrl.h>
+#include <new>
 #include <string>
 
 #include "Win32Text.h"
@@ -58,16 +59,23 @@ int CWin32ListControl::InsertItem(int nItem, std::u16string text) {
     item.mask = LVIF_TEXT;
     item.iItem = nItem;
     item.pszText = win32::WritablePointer(text);
-    return static_cast<int>(
+    const int row = static_cast<int>(
         ::SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    // The list view refuses a row only when it cannot get the memory for it.
+    if (row < 0)
+        throw std::bad_alloc();
+    return row;
 }
 
 void CWin32ListControl::SetItemText(int nItem, int nSubItem, std::u16string text) {
     LVITEMW item{};
     item.iSubItem = nSubItem;
     item.pszText = win32::WritablePointer(text);
-    ::SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(nItem),
-                   reinterpret_cast<LPARAM>(&item));
+    // For a row that exists, only memory can be missing.
+    if (!::SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(nItem),
+                        reinterpret_cast<LPARAM>(&item)) &&
+        nItem >= 0 && nItem < GetItemCount())
+        throw std::bad_alloc();
 }
 
 std::u16string CWin32ListControl::GetItemText(int nItem, int nSubItem) const {

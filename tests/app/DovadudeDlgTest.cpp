@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "AllocationLimit.h"
 #include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -137,6 +138,7 @@ private slots:
         write("colour.ctb", sample::MakeFile(sample::ColorDependentText(255)));
         write("named.stb", sample::MakeFile(sample::NamedText(20)));
         write("empty.ctb", {});
+        write("large.stb", sample::MakeFile(sample::NamedText(20000)));
         std::vector<unsigned char> damaged = sample::MakeFile(sample::NamedText(3));
         damaged.resize(damaged.size() / 2);
         write("damaged.stb", damaged);
@@ -287,6 +289,25 @@ private slots:
         QCOMPARE(List()->model()->rowCount(), 255);
         QVERIFY(!List()->selectionModel()->hasSelection());
         QCOMPARE(List()->horizontalHeader()->sectionSize(0), 120);
+    }
+
+    // A table that loads but whose rows the list has no memory for: the list is emptied, the user
+    // is told, and the dialog goes on. The loaded table needs no single allocation of 1 MiB; its
+    // 260,000 cells in the list do.
+    void listWithoutMemoryForTheRowsIsEmptied() {
+        Browse(File("named.stb"));
+        {
+            const CAllocationLimit limit(1 << 20);
+            Browse(File("large.stb"));
+        }
+        QCOMPARE(m_shown->dlg.GetPlotStyleTable().m_arrStyles.GetSize(), std::size_t{20000});
+        QCOMPARE(Messages(), QStringList{"The file is not a valid plot style table."});
+        QCOMPARE(m_ui->ShownMessages().back().m_icon, ui::MessageIcon::Warning);
+        QCOMPARE(List()->model()->rowCount(), 0);
+        QCOMPARE(PathField()->text(), File("large.stb"));
+        Browse(File("colour.ctb"));
+        QCOMPARE(ListRows(), ExpectedRows(File("colour.ctb")));
+        QVERIFY(m_window->isVisible());
     }
 
     void clicksSelectRowsAndTitlesDoNothing() {
