@@ -349,8 +349,6 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
     EXPECT_NE(run.err.find("\uFFFD]0;title\uFFFD\uFFFDx"), std::string::npos) << run.err;
 }
 
-#ifndef _WIN32
-
 // What a file holds now, to show that a command left it as it was.
 struct Snapshot {
     fs::file_type type;
@@ -362,6 +360,53 @@ Snapshot Take(const fs::path& path) {
     const fs::file_type type = fs::symlink_status(path).type();
     return {type, type == fs::file_type::regular ? ReadAll(path) : std::string()};
 }
+
+TEST_F(Cli, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    const fs::path folder = dir / "self";
+    fs::create_directories(folder);
+    const fs::path input = folder / "t.ctb";
+    const fs::path tableNamedCsv = folder / "t.csv"; // a table, whatever its name says
+    fs::copy_file(Path("acad.ctb"), input, fs::copy_options::overwrite_existing);
+    fs::copy_file(Path("named.stb"), tableNamedCsv, fs::copy_options::overwrite_existing);
+    fs::remove(folder / "hard.ctb");
+    fs::create_hard_link(input, folder / "hard.ctb");
+    const std::string in = input.string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        fs::path target;
+        fs::path input;
+    };
+    // clang-format off
+    std::vector<Case> cases = {
+        {"directly",           {"csv", in, "-o", in},                              input, input},
+        {"by a hard link",     {"csv", in, "-o", (folder / "hard.ctb").string()},  folder / "hard.ctb", input},
+        {"in a batch",         {"csv", tableNamedCsv.string(), "--out-dir", folder.string()},
+                                                                                   tableNamedCsv, tableNamedCsv},
+    };
+    // clang-format on
+#ifndef _WIN32 // Windows lets only administrators make symbolic links
+    fs::remove(folder / "link.ctb");
+    fs::create_symlink(input, folder / "link.ctb");
+    cases.push_back({"through a link",
+                     {"csv", in, "-o", (folder / "link.ctb").string()},
+                     folder / "link.ctb",
+                     input});
+#endif
+    const Snapshot before = Take(input);
+    const Snapshot csvBefore = Take(tableNamedCsv);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = RunWith(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "dovadude-cli: " + c.target.string() +
+                               ": not written: it is the input file " + c.input.string() + "\n");
+        EXPECT_EQ(Take(input), before);
+        EXPECT_EQ(Take(tableNamedCsv), csvBefore);
+    }
+}
+
+#ifndef _WIN32
 
 TEST_F(Cli, ShowDefusesTheFileName) {
     // clang-format off
@@ -386,46 +431,6 @@ TEST_F(Cli, ShowDefusesTheFileName) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
                   (dir / "names").string() + "/" + c.shown + ": 1 plot style");
-    }
-}
-
-TEST_F(Cli, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
-    const fs::path folder = dir / "self";
-    fs::create_directories(folder);
-    const fs::path input = folder / "t.ctb";
-    const fs::path tableNamedCsv = folder / "t.csv"; // a table, whatever its name says
-    fs::copy_file(Path("acad.ctb"), input, fs::copy_options::overwrite_existing);
-    fs::copy_file(Path("named.stb"), tableNamedCsv, fs::copy_options::overwrite_existing);
-    fs::remove(folder / "link.ctb");
-    fs::create_symlink(input, folder / "link.ctb");
-    fs::remove(folder / "hard.ctb");
-    fs::create_hard_link(input, folder / "hard.ctb");
-    const std::string in = input.string();
-    // clang-format off
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        fs::path target;
-        fs::path input;
-    } cases[] = {
-        {"directly",           {"csv", in, "-o", in},                              input, input},
-        {"through a link",     {"csv", in, "-o", (folder / "link.ctb").string()},  folder / "link.ctb", input},
-        {"by a hard link",     {"csv", in, "-o", (folder / "hard.ctb").string()},  folder / "hard.ctb", input},
-        {"in a batch",         {"csv", tableNamedCsv.string(), "--out-dir", folder.string()},
-                                                                                   tableNamedCsv, tableNamedCsv},
-    };
-    // clang-format on
-    const Snapshot before = Take(input);
-    const Snapshot csvBefore = Take(tableNamedCsv);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CliRun run = RunWith(c.args);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "dovadude-cli: " + c.target.string() +
-                               ": not written: it is the input file " + c.input.string() + "\n");
-        EXPECT_EQ(Take(input), before);
-        EXPECT_EQ(Take(tableNamedCsv), csvBefore);
-        EXPECT_TRUE(fs::is_symlink(folder / "link.ctb"));
     }
 }
 
