@@ -8,7 +8,7 @@ int main(int argc, char* argv[]) {
     // "-style" or "-reverse") changes anything.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("dovadude"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.dezeziri.Dovadude"));
 
     CQtUi ui;
     theApp.InitFramework(ui, QCoreApplication::applicationFilePath().toStdU16String());

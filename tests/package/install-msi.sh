@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in the Windows lane's Wine session. Installs it as a
+# administrator would (msiexec /i /qn), runs the installed dovadude-cli.exe on the fixtures
+# (byte-equal to the Linux build's CSV), looks for the Start-menu shortcut and the entry in the
+# list of installed programs, removes it (msiexec /x /qn) and compares the files and the
+# installer's registry keys with what was there before. Then again over an older version: the
+# list must hold one entry, with the newer version.
+#
+#   bash tests/package/install-msi.sh MSI OLDER_MSI LINUX_CLI
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+msi=$(realpath "$1")
+older=$(realpath "$2")
+linux_cli=$(realpath "$3")
+fixtures=(tests/win32/fixtures/office-pens.stb fuzz/corpus/load/colour-3.ctb)
+version_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }'; }
+version=$(version_of "$msi")
+
+build_dir="${DOVADUDE_WINDOWS_BUILD_DIR:-build-windows}"
+# shellcheck source=../../scripts/wine-session.sh
+source scripts/wine-session.sh
+# Shortcuts stay inside Wine, out of this machine's own menus.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; end_wine_session' EXIT
+
+drive_c="$WINEPREFIX/drive_c"
+program_dir="$drive_c/Program Files/Dezeziri/Dovadude"
+uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+msiexec() { wine msiexec "$1" "$(winepath -w "$2")" /qn; }
+# The installer's traces: the files under C:\ (less the temporary folders) and the keys of the
+# list of programs and of Windows Installer's own records.
+traces() {
+    (cd "$drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune \
+        -o -print | LC_ALL=C sort)
+    for key in "$uninstall" 'HKLM\Software\Classes\Installer' \
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer' 'HKLM\Software\Dezeziri'; do
+        wine reg query "$key" /s 2>/dev/null | tr -d '\r' || true
+    done
+}
+# One line per entry of ours in the list of programs: version, publisher, icon.
+entries() {
+    wine reg query "$uninstall" /s 2>/dev/null | tr -d '\r' | awk -F'    ' '
+        /^HKEY_/ { if (name == "Dovadude") print version "|" publisher "|" product; name = ""
+                   product = $0; sub(/.*\\/, "", product) }
+        $2 == "DisplayName" { name = $4 }
+        $2 == "DisplayVersion" { version = $4 }
+        $2 == "Publisher" { publisher = $4 }
+        END { if (name == "Dovadude") print version "|" publisher "|" product }'
+}
+removed_cleanly() {
+    traces >"$work/after"
+    if ! diff "$work/before" "$work/after"; then
+        echo "msiexec /x left the traces above"
+        exit 1
+    fi
+}
+
+traces >"$work/before"
+
+echo "-- msiexec /i $(basename "$msi")"
+msiexec /i "$msi"
+for exe in Dovadude.exe dovadude-cli.exe; do
+    [ -f "$program_dir/$exe" ] || { echo "no $exe in Program Files\\Dezeziri\\Dovadude"; exit 1; }
+done
+
+echo "-- the installed dovadude-cli.exe"
+for fixture in "${fixtures[@]}"; do
+    name=$(basename "$fixture")
+    wine "C:\\Program Files\\Dezeziri\\Dovadude\\dovadude-cli.exe" csv "$(winepath -w "$fixture")" \
+        -o "$(winepath -w "$work/$name.windows.csv")"
+    LANG=C.UTF-8 LC_ALL= "$linux_cli" csv "$fixture" -o "$work/$name.linux.csv"
+    cmp "$work/$name.windows.csv" "$work/$name.linux.csv"
+done
+
+echo "-- the Start-menu shortcut"
+# Windows puts a per-machine installation's shortcuts in the common Start menu; Wine puts them in
+# the user's.
+shortcut=$(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
+    "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs \
+    -maxdepth 1 -name Dovadude.lnk 2>/dev/null | head -1)
+[ -n "$shortcut" ] || { echo "no Dovadude.lnk in the Start menu"; exit 1; }
+grep -qa 'Dovadude\.exe' "$shortcut" || { echo "Dovadude.lnk does not start Dovadude.exe"; exit 1; }
+
+echo "-- the entry in the list of installed programs"
+entries | tee "$work/entries"
+IFS='|' read -r entry_version publisher product <"$work/entries"
+[ "$(grep -c . "$work/entries")" -eq 1 ] && [ "$entry_version" = "$version" ] &&
+    [ "$publisher" = Dezeziri ] || { echo "expected one entry: $version, Dezeziri"; exit 1; }
+icon=$(wine reg query 'HKLM\Software\Classes\Installer\Products' /s | tr -d '\r' |
+    awk -F'    ' '$2 == "ProductIcon" { print $4 }' | head -1)
+[ -n "$icon" ] && [ -f "$(winepath -u "$icon")" ] || { echo "the entry has no icon: '$icon'"; exit 1; }
+echo "$product: icon $icon"
+
+echo "-- msiexec /x"
+msiexec /x "$msi"
+removed_cleanly
+
+echo "-- $(basename "$older") ($(version_of "$older")), then $(basename "$msi")"
+msiexec /i "$older"
+msiexec /i "$msi"
+entries | tee "$work/entries"
+[ "$(cut -d'|' -f1 "$work/entries")" = "$version" ] ||
+    { echo "expected one entry, for $version"; exit 1; }
+msiexec /x "$msi"
+removed_cleanly
+echo "installed, upgraded and removed without a trace"
