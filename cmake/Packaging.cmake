@@ -79,8 +79,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "can be written as a CSV file.\n"
     ".\n"
     "The package also holds dovadude-cli, which prints the same texts, the CSV\n"
-    "file or the whole table as JSON without a display, for scripts and batch\n"
-    "work.")
+    "file or the whole table as JSON without a display, and says what changed\n"
+    "between two tables, for scripts and batch work.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -22,7 +22,18 @@ source scripts/wine-session.sh
 # Shortcuts stay inside Wine, out of this machine's own menus.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 work=$(mktemp -d)
-trap 'rm -rf "$work"; end_wine_session' EXIT
+# A failed check leaves the prefix as it found it too, for the next run.
+finish() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        for package in "$older" "$msi"; do
+            msiexec /x "$package" >/dev/null 2>&1 || true
+        done
+    fi
+    rm -rf "$work"
+    end_wine_session
+}
+trap finish EXIT
 
 drive_c="$WINEPREFIX/drive_c"
 program_dir="$drive_c/Program Files/Dezeziri/Dovadude"
