@@ -11,7 +11,8 @@ QT_QPA_PLATFORM=xcb "$@" >"$log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; rm -f "$log"' EXIT
 
-pattern="^$(sed 's/[][.*^$\\]/\\&/g' <<<"$caption")\$"
+# xdotool takes a regular expression; the captions here have no special character but the dot.
+pattern="^${caption//./\\.}\$"
 window=""
 for _ in $(seq 150); do
     window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1) &&
