@@ -43,7 +43,9 @@
         const [coreScript, workerScript, module] = await Promise.all([
             fetch("dovadude-core.js").then((r) => r.text()),
             fetch("worker.js").then((r) => r.text()),
-            WebAssembly.compileStreaming(fetch("dovadude-core.wasm")),
+            // Not compileStreaming: it needs the server to say application/wasm, and any
+            // static server is meant to do.
+            fetch("dovadude-core.wasm").then((r) => r.arrayBuffer()).then(WebAssembly.compile),
         ]);
         workerUrl = URL.createObjectURL(
             new Blob([coreScript, "\n", workerScript], { type: "text/javascript" }));
@@ -62,8 +64,8 @@
                 restartWorker();
             entry.resolve(reply);
         };
-        // A worker that dies (its memory exhausted, say) fails what it was doing; the next
-        // worker takes over what was waiting.
+        // A worker that dies outside the core (the browser ran out of memory for it, say) fails
+        // everything it was asked; a new one serves what comes next.
         worker.onerror = (event) => {
             event.preventDefault();
             const entries = [...pending.values()];
@@ -143,17 +145,20 @@
             showMessage(core.messages[outcome]);
         }
     }
+    // From the file chosen to the first frame with its rows, for the tests and for measuring.
     window.dovadudeTimings = [];
 
     // ---- Output and Contact us -----------------------------------------------------------------
 
+    // The rows shown now, under the name of the table they came from (not that of a file that
+    // then failed to load); before any load, the title line alone.
     async function output() {
-        const reply = await post({ type: "csv", cells: list.cells, cellEnds: list.cellEnds });
-        if (!reply.bytes)
-            return;
         const dot = list.tableName.lastIndexOf(".");
         const name = (list.tableName ? (dot > 0 ? list.tableName.slice(0, dot) : list.tableName)
                                      : "Dovadude") + ".csv";
+        const reply = await post({ type: "csv", cells: list.cells, cellEnds: list.cellEnds });
+        if (!reply.bytes)
+            return;
         const url = URL.createObjectURL(new Blob([reply.bytes], { type: "text/csv" }));
         const link = document.createElement("a");
         link.href = url;
