@@ -99,9 +99,10 @@ int WriteFile(const fs::path& target, const std::function<bool(const cli::TextSi
               file.Close();
     if (!written) {
         const std::error_code error = file.LastError();
-        const std::string reason = error == std::errc::no_such_device_or_address
-                                       ? "no program is reading from it"
-                                       : error.message();
+        std::error_code notFifo;
+        const bool unreadFifo =
+            error == std::errc::no_such_device_or_address && fs::is_fifo(target, notFifo);
+        const std::string reason = unreadFifo ? "no program is reading from it" : error.message();
         Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
         return ExitFileFailed;
     }
