@@ -1,14 +1,15 @@
 // The WebAssembly module's interface to the page's worker (site/worker.js), through embind. Bytes
 // travel through memory that the worker allocates with malloc; the results stay alive here until
 // the next call, and the worker copies them out at once.
+#include <algorithm>
 #include <cstdint>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <span>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
-#include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
@@ -121,21 +122,51 @@ val Csv(std::uintptr_t cells, std::size_t cellCount, std::uintptr_t cellEnds,
                                              reinterpret_cast<const std::uint8_t*>(g_csv.data())));
 }
 
-// Runs the reader and the cell rules once on a small table. The browser compiles WebAssembly
-// functions when they are first called; without this the user's first load would wait for that.
+// A small table as a file: its text in stored (uncompressed) zlib blocks behind the header.
+std::vector<unsigned char> WarmUpFile() {
+    std::string text = "custom_lineweight_display_units=1\naci_table_available=TRUE\nplot_style{\n";
+    for (int i = 0; i < 64; ++i) {
+        const std::string n = std::to_string(i);
+        text += " " + n + "{\n  name=\"Style " + n + "\n  description=\"Pen " + n +
+                "\n  color=-10066329" + std::to_string(i % 10) +
+                "\n  color_policy=" + std::to_string(i % 4) + "\n  physical_pen_number=" + n +
+                "\n  virtual_pen_number=0\n  screen=100\n  linepattern_size=0.5\n  linetype=" +
+                std::to_string(i % 33) +
+                "\n  adaptive_linetype=TRUE\n  lineweight=" + std::to_string(i % 3) +
+                "\n  fill_style=73\n  end_style=" + std::to_string(i % 5) +
+                "\n  join_style=" + std::to_string(i % 5) + "\n }\n";
+    }
+    text += "}\ncustom_lineweight_table{\n 0=0.25\n 1=0.35\n}\n";
+    std::vector<unsigned char> file(60, 0);
+    for (int i = 0; i < 4; ++i)
+        file[52 + i] = static_cast<unsigned char>(text.size() >> (8 * i));
+    file.insert(file.end(), {0x78, 0x01});
+    for (std::size_t at = 0; at < text.size(); at += 65535) {
+        const std::size_t length = std::min<std::size_t>(65535, text.size() - at);
+        file.push_back(at + length == text.size() ? 1 : 0);
+        file.insert(file.end(),
+                    {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                     static_cast<unsigned char>(~length),
+                     static_cast<unsigned char>(~length >> 8)});
+        file.insert(file.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                    text.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    const uLong sum =
+        adler32(1, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file.push_back(static_cast<unsigned char>(sum >> shift));
+    return file;
+}
+
+// Loads a small table a few times. The browser first runs WebAssembly with its quick compiler and
+// replaces a function by optimised code only between calls: without this the user's first load
+// would run its long loops unoptimised from start to end.
 void WarmUp() {
-    CPlotStyleTable table;
-    table.ParseText("custom_lineweight_display_units=1\naci_table_available=TRUE\n"
-                    "plot_style{\n 0{\n  name=\"Warm\n  description=\"up\n  color=-1006632959\n"
-                    "  color_policy=1\n  physical_pen_number=2\n  virtual_pen_number=0\n"
-                    "  screen=100\n  linepattern_size=0.5\n  linetype=31\n"
-                    "  adaptive_linetype=TRUE\n  lineweight=1\n  fill_style=73\n"
-                    "  end_style=4\n  join_style=5\n }\n}\n"
-                    "custom_lineweight_table{\n 0=0.25\n}\n");
-    std::vector<std::u16string> cells;
-    for (std::size_t i = 0; i < table.m_arrStyles.GetSize(); ++i)
-        cells = FormatStyleRow(table.m_arrStyles.GetAt(i), table);
-    g_csv = content::CsvFile(StyleColumnTitles(), {cells});
+    const std::vector<unsigned char> file = WarmUpFile();
+    for (int i = 0; i < 30; ++i) {
+        const web::LoadedRows rows = web::LoadRows(file);
+        g_csv = web::CsvFromCells(rows.m_strCells, rows.m_cellEnds);
+    }
     g_csv = std::string();
 }
 

@@ -126,7 +126,12 @@ LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
         return rows;
     rows.m_nRows = table.m_arrStyles.GetSize();
     rows.m_cellEnds.reserve(rows.m_nRows * StyleColumns.size());
+    constexpr std::size_t kSampleRows = 64;
     for (std::size_t row = 0; row < rows.m_nRows; ++row) {
+        // Room for all cells at once, from the length of the first rows' cells: growing a text
+        // of tens of megabytes step by step copies it again and again and holds it twice.
+        if (row == kSampleRows)
+            rows.m_strCells.reserve(rows.m_strCells.size() / kSampleRows * rows.m_nRows / 8 * 9);
         const CColorStyle& style = table.m_arrStyles.GetAt(row);
         for (const CStyleColumn& column : StyleColumns) {
             rows.m_strCells += column.m_pfnFormat(style, table);

@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
     Write(dir / "japanese.ctb", sample::MakeFile(kJapaneseText));
     Write(dir / "empty.ctb", {});
     Write(dir / "not-zlib.ctb", std::vector<unsigned char>(200, 'x'));
-    // 200,000 styles with names of 2,000 characters: 400 MB of text whose names and cells fill
-    // WebAssembly's 2 GB long before the list is made.
+    // 320,000 styles with names of 2,000 characters: 640 MB of text whose names, and then the
+    // list's cells, need more than WebAssembly's 2 GB.
     std::string text = "plot_style{\n";
     const std::string style = " 0{\n  name=\"" + std::string(2000, 'x') + "\n }\n";
-    text.reserve(text.size() + style.size() * 200000 + 2);
-    for (int i = 0; i < 200000; ++i)
+    text.reserve(text.size() + style.size() * 320000 + 2);
+    for (int i = 0; i < 320000; ++i)
         text += style;
     text += "}\n";
     Write(dir / "memory-exhausting.stb", sample::MakeFile(text));
