@@ -96,7 +96,8 @@ std::size_t CAnsiDecoder::DecodeRest(std::string_view bytes, std::size_t done,
     if (!m_bSingleByte) {
         if (!m_converter)
             m_converter = std::make_unique<CMultiByteConverter>(m_nCodePage);
-        return m_converter->Decode(bytes, target);
+        // The ASCII bytes in front are characters of their own in these pages too.
+        return done + m_converter->DecodeQuickly(bytes.substr(done), target + done);
     }
     for (std::size_t i = done; i < bytes.size(); ++i)
         target[i] = m_table[static_cast<unsigned char>(bytes[i])];

@@ -43,6 +43,9 @@ public:
     // Decodes into `target`, which has room for bytes.size() units, and returns how many units
     // it wrote (never more than there are bytes).
     std::size_t Decode(std::string_view bytes, char16_t* target);
+    // The same result, for the many short texts of a load: where the system's converter costs a
+    // call per text, its results for each byte and pair of bytes are looked up instead.
+    std::size_t DecodeQuickly(std::string_view bytes, char16_t* target);
 
 private:
     unsigned m_nCodePage;

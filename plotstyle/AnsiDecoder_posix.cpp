@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iconv.h>
 #include <memory>
@@ -125,6 +127,71 @@ std::optional<char16_t> ConvertCharacter(iconv_t cd, std::string_view bytes) {
                                  static_cast<unsigned char>(out[1]) << 8);
 }
 
+// What one or two bytes decode to on their own, as ConvertCharacter takes them, for a lookup
+// table: the UTF-16 unit, or one of these.
+constexpr std::int32_t kNoCharacter = -1; // they form no character
+constexpr std::int32_t kNotOneUnit = -2;  // they form something other than one UTF-16 unit
+
+using ByteRow = std::array<std::int32_t, 256>;
+
+std::int32_t CharacterCode(iconv_t cd, std::string_view bytes) {
+    char out[8];
+    char* inPtr = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0)
+        return kNoCharacter;
+    if (outPtr - out != 2)
+        return kNotOneUnit;
+    return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8;
+}
+
+// The results of one multibyte page for every byte alone and every pair of bytes, filled a first
+// byte at a time when a text first needs it, kept for the whole run and shared by every load.
+struct PageTable {
+    ByteRow m_single{};
+    std::array<std::atomic<const ByteRow*>, 256> m_pairs{};
+};
+
+PageTable& PageTableFor(unsigned codePage, iconv_t cd) {
+    static std::mutex mutex;
+    static std::array<std::atomic<PageTable*>, 4> tables{}; // 932, 936, 949, 950
+    std::atomic<PageTable*>& slot = tables[codePage == 932   ? 0
+                                           : codePage == 936 ? 1
+                                           : codePage == 949 ? 2
+                                                             : 3];
+    if (PageTable* table = slot.load(std::memory_order_acquire))
+        return *table;
+    std::lock_guard lock(mutex);
+    if (PageTable* table = slot.load(std::memory_order_acquire))
+        return *table;
+    auto table = std::make_unique<PageTable>();
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const char one = static_cast<char>(byte);
+        table->m_single[byte] = CharacterCode(cd, std::string_view(&one, 1));
+    }
+    slot.store(table.get(), std::memory_order_release);
+    return *table.release(); // kept for the whole run
+}
+
+const ByteRow& PairRow(PageTable& table, iconv_t cd, unsigned char first) {
+    if (const ByteRow* row = table.m_pairs[first].load(std::memory_order_acquire))
+        return *row;
+    auto row = std::make_unique<ByteRow>();
+    for (unsigned second = 0; second < 256; ++second) {
+        const char two[2] = {static_cast<char>(first), static_cast<char>(second)};
+        (*row)[second] = CharacterCode(cd, std::string_view(two, 2));
+    }
+    const ByteRow* expected = nullptr;
+    if (table.m_pairs[first].compare_exchange_strong(expected, row.get(),
+                                                     std::memory_order_acq_rel))
+        return *row.release();
+    return *expected; // another thread filled it first
+}
+
 } // namespace
 
 CMultiByteConverter::CMultiByteConverter(unsigned codePage) : m_nCodePage(codePage) {
@@ -179,6 +246,32 @@ std::size_t CMultiByteConverter::Decode(std::string_view bytes, char16_t* target
         }
         target[units++] = character ? *character : replacement;
         pos += character ? length : 1;
+    }
+    return units;
+}
+
+std::size_t CMultiByteConverter::DecodeQuickly(std::string_view bytes, char16_t* target) {
+    if (m_pHandle == nullptr)
+        return Decode(bytes, target);
+    const iconv_t cd = AsIconv(m_pHandle);
+    PageTable& table = PageTableFor(m_nCodePage, cd);
+    // Decode's character-at-a-time reading, from the tables. Where the whole text converts, iconv
+    // reads it the same way: a byte that forms a character alone is never the first of a pair.
+    // Anything that is not one unit per character goes to Decode itself.
+    const char16_t replacement = m_nCodePage == 932 ? u'\x30FB' : u'?';
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const auto first = static_cast<unsigned char>(bytes[pos]);
+        std::int32_t code = table.m_single[first];
+        std::size_t length = 1;
+        if (code == kNoCharacter && pos + 1 < bytes.size()) {
+            code = PairRow(table, cd, first)[static_cast<unsigned char>(bytes[pos + 1])];
+            length = 2;
+        }
+        if (code == kNotOneUnit)
+            return Decode(bytes, target);
+        target[units++] = code >= 0 ? static_cast<char16_t>(code) : replacement;
+        pos += code >= 0 ? length : 1;
     }
     return units;
 }

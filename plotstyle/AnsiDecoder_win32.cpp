@@ -51,6 +51,10 @@ std::size_t CMultiByteConverter::Decode(std::string_view bytes, char16_t* target
     return produced;
 }
 
+std::size_t CMultiByteConverter::DecodeQuickly(std::string_view bytes, char16_t* target) {
+    return Decode(bytes, target);
+}
+
 std::u16string DecodeAnsi(std::string_view bytes, unsigned codePage) {
     std::u16string result(bytes.size(), u'\0');
     result.resize(CMultiByteConverter(codePage).Decode(bytes, result.data()));
