@@ -112,22 +112,7 @@ iconv_t AsIconv(void* handle) {
     return static_cast<iconv_t>(handle);
 }
 
-// The one character of one or two bytes at the start of `bytes`, or nothing when they form none.
-std::optional<char16_t> ConvertCharacter(iconv_t cd, std::string_view bytes) {
-    char out[8];
-    char* inPtr = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out;
-    std::size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0 || outPtr - out != 2)
-        return std::nullopt;
-    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                 static_cast<unsigned char>(out[1]) << 8);
-}
-
-// What one or two bytes decode to on their own, as ConvertCharacter takes them, for a lookup
+// What one or two bytes decode to on their own, for ConvertCharacter and for a lookup
 // table: the UTF-16 unit, or one of these.
 constexpr std::int32_t kNoCharacter = -1; // they form no character
 constexpr std::int32_t kNotOneUnit = -2;  // they form something other than one UTF-16 unit
@@ -147,6 +132,12 @@ std::int32_t CharacterCode(iconv_t cd, std::string_view bytes) {
     if (outPtr - out != 2)
         return kNotOneUnit;
     return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8;
+}
+
+// The one character of one or two bytes at the start of `bytes`, or nothing when they form none.
+std::optional<char16_t> ConvertCharacter(iconv_t cd, std::string_view bytes) {
+    const std::int32_t code = CharacterCode(cd, bytes);
+    return code >= 0 ? std::optional(static_cast<char16_t>(code)) : std::nullopt;
 }
 
 // The results of one multibyte page for every byte alone and every pair of bytes, filled a first
