@@ -128,10 +128,9 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->DeleteAllItems();
     bool filled = true;
     try {
-        const auto& styles = m_plotStyleTable.m_arrStyles;
-        for (std::size_t i = 0; i < styles.GetSize(); ++i) {
-            const CColorStyle& style = styles.GetAt(i);
-            const int row = m_listStyles->InsertItem(static_cast<int>(i), style.m_strName);
+        int position = 0;
+        for (const CColorStyle& style : m_plotStyleTable.m_arrStyles) {
+            const int row = m_listStyles->InsertItem(position++, style.m_strName);
             for (std::size_t column = 1; column < StyleColumns.size(); ++column)
                 m_listStyles->SetItemText(row, static_cast<int>(column),
                                           FormatCellText(column, style, m_plotStyleTable));
