@@ -39,14 +39,17 @@ drive_c="$WINEPREFIX/drive_c"
 program_dir="$drive_c/Program Files/Dezeziri/Dovadude"
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 msiexec() { wine msiexec "$1" "$(winepath -w "$2")" /qn; }
-# The installer's traces: the files under C:\ (less the temporary folders) and the keys of the
-# list of programs and of Windows Installer's own records.
+# The installer's traces: the files under C:\ (less the temporary folders) and the values under
+# the list of programs and Windows Installer's own records, each with its key. The first use of
+# msiexec in a new prefix creates Windows Installer's own empty keys and its cache folder
+# C:\windows\Installer, which stay; a file left in that folder, or any value, still shows.
 traces() {
     (cd "$drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune \
-        -o -print | LC_ALL=C sort)
+        -o -path ./windows/Installer -o -print | LC_ALL=C sort)
     for key in "$uninstall" 'HKLM\Software\Classes\Installer' \
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer' 'HKLM\Software\Dezeziri'; do
-        wine reg query "$key" /s 2>/dev/null | tr -d '\r' || true
+        wine reg query "$key" /s 2>/dev/null | tr -d '\r' |
+            awk '/^HKEY_/ { key = $0; next } /^    / { print key ":" $0 }' || true
     done
 }
 # One line per entry of ours in the list of programs: version, publisher, icon.
