@@ -210,6 +210,7 @@ TEST(HostileFile, AFileRewrittenWhileItLoads) {
 #ifndef _WIN32
 namespace {
 
+#ifndef DOVADUDE_ADDRESS_SANITIZER
 // Lets this process use only `headroom` more bytes of address space than it uses now.
 void LimitAddressSpace(std::size_t headroom) {
     std::size_t pages = 0;
@@ -223,6 +224,7 @@ void LimitAddressSpace(std::size_t headroom) {
     if (pages == 0 || ::setrlimit(RLIMIT_AS, &lowered) != 0)
         std::_Exit(2);
 }
+#endif
 
 // In a child process under a lowered address-space limit: the load must end with the fourth
 // message and leave the previous table as it was, and the process goes on to say so.
