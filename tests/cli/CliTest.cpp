@@ -22,6 +22,7 @@
 #include <unistd.h>
 #endif
 
+#include "AddressSanitizer.h"
 #include "Cli.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
@@ -584,14 +585,6 @@ TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DOVADUDE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOVADUDE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The program itself, in a process of its own under an address-space limit, as `ulimit -v` would
 // run it: a fresh process, so that the limit counts what the command takes and nothing else.

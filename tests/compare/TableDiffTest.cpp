@@ -15,12 +15,12 @@ using namespace compare;
 namespace {
 
 // "name" or "name/description": the description lets two styles of one name differ.
-CColorStyle Style(std::u16string_view spec) {
+CColorStyle Style(std::u16string_view entry) {
     CColorStyle style;
-    const std::size_t slash = spec.find(u'/');
-    style.m_strName = std::u16string(spec.substr(0, slash));
+    const std::size_t slash = entry.find(u'/');
+    style.m_strName = std::u16string(entry.substr(0, slash));
     if (slash != std::u16string_view::npos)
-        style.m_strDescription = std::u16string(spec.substr(slash + 1));
+        style.m_strDescription = std::u16string(entry.substr(slash + 1));
     return style;
 }
 
@@ -29,8 +29,8 @@ CPlotStyleTable Table(bool colorDependent, std::vector<std::u16string_view> styl
     CPlotStyleTable table;
     table.m_bAciTableAvailable = colorDependent ? 1 : 0;
     table.m_nLineweightDisplayUnits = units;
-    for (std::u16string_view spec : styles)
-        table.m_arrStyles.Add(Style(spec));
+    for (std::u16string_view entry : styles)
+        table.m_arrStyles.Add(Style(entry));
     for (double value : lineweights)
         table.m_arrCustomLineweights.Add(value);
     return table;

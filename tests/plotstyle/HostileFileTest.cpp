@@ -24,15 +24,7 @@
 #include <unistd.h>
 #endif
 
-// The address sanitizer reserves terabytes of address space for itself, so a process under it
-// cannot be given a lowered limit.
-#if defined(__SANITIZE_ADDRESS__)
-#define DOVADUDE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOVADUDE_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "AddressSanitizer.h"
 
 using plotstyle::LoadOutcome;
 using plotstyle::LoadPlotStyleBytes;
