@@ -31,7 +31,7 @@ CPlotStyleTable NextRelease(std::size_t recolourEvery) {
         if (i % 100 == 7)
             copy.m_nScreen -= 10;
         if (i % 1000 == 9)
-            copy.m_strName += u" (new)";
+            copy.m_strName = std::u16string(copy.m_strName) + u" (new)";
         if (i % recolourEvery == 0)
             copy.m_nColor ^= 0x00FF00;
         ++i;

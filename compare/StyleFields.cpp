@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<int, 2> None = {-1, -1};
 
-constexpr CStyleField Text(std::string_view key, std::u16string CColorStyle::*field,
+constexpr CStyleField Text(std::string_view key, CStyleText CColorStyle::*field,
                            std::array<int, 2> columns) {
     return {key, FieldKind::Text, field, nullptr, nullptr, columns, 0};
 }

@@ -25,7 +25,7 @@ using FieldValue = std::variant<std::u16string, std::int32_t, double>;
 struct CStyleField {
     std::string_view m_strKey;
     FieldKind m_kind;
-    std::u16string CColorStyle::*m_pText;
+    CStyleText CColorStyle::*m_pText;
     std::int32_t CColorStyle::*m_pInteger; // Integer and Flag
     double CColorStyle::*m_pReal;
     // The list columns (indexes into StyleColumns) that show this field; empty for hidden fields.

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "StyleText.h"
+#include "TableMemory.h"
+
 // One plot style: a plain copyable value. A record made by an append starts with empty texts and
 // every number 0.
 struct CColorStyle {
-    std::u16string m_strName;
-    std::u16string m_strLocalizedName;
-    std::u16string m_strDescription;
+    CStyleText m_strName;
+    CStyleText m_strLocalizedName;
+    CStyleText m_strDescription;
     std::int32_t m_nColor = 0; // 0x??RRGGBB; the top byte is kept and never interpreted
     std::int32_t m_nModeColor = 0;
     std::int32_t m_nColorPolicy = 0; // bit 0: dithering, bit 1: grayscale
@@ -38,6 +41,8 @@ struct CColorStyle {
 //
 // Each growth adds a block of storage of its own, and elements never move: a large table is
 // neither copied nor held twice while it grows, so a load needs no more memory than the table.
+// The blocks come from the heap, or from a CTableMemory of the array's own once UseOwnMemory() is
+// called on an empty array; the texts of a loaded table live in the same memory.
 template <typename T> class CGrowableArray {
     struct Block {
         T* m_pItems;
@@ -89,6 +94,14 @@ public:
             Add(item);
     }
     CGrowableArray(CGrowableArray&& other) noexcept { Swap(other); }
+    // An empty array's blocks, and whatever else its owner keeps there, come from memory of its
+    // own from now on, released when the array is emptied or destroyed.
+    void UseOwnMemory() {
+        if (m_blocks.empty() && !m_pMemory)
+            m_pMemory = std::make_unique<CTableMemory>();
+    }
+    // The array's own memory, or null.
+    CTableMemory* GetMemory() const { return m_pMemory.get(); }
     CGrowableArray& operator=(CGrowableArray other) noexcept {
         Swap(other);
         return *this;
@@ -128,9 +141,11 @@ public:
             const std::size_t count = left < block.m_nCapacity ? left : block.m_nCapacity;
             std::destroy_n(block.m_pItems, count);
             left -= count;
-            std::allocator<T>().deallocate(block.m_pItems, block.m_nCapacity);
+            if (!m_pMemory)
+                std::allocator<T>().deallocate(block.m_pItems, block.m_nCapacity);
         }
         std::vector<Block>().swap(m_blocks);
+        m_pMemory.reset();
         m_nSize = 0;
         m_nCapacity = 0;
     }
@@ -147,7 +162,10 @@ private:
             grow = grow < 4 ? 4 : grow;
             const std::size_t added = m_nSize == 0 ? 1 : grow;
             m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back({std::allocator<T>().allocate(added), m_nCapacity, added});
+            T* const items =
+                m_pMemory ? static_cast<T*>(m_pMemory->Allocate(added * sizeof(T), alignof(T)))
+                          : std::allocator<T>().allocate(added);
+            m_blocks.push_back({items, m_nCapacity, added});
             m_nCapacity += added;
         }
         const Block& last = m_blocks.back();
@@ -155,11 +173,13 @@ private:
     }
     void Swap(CGrowableArray& other) noexcept {
         m_blocks.swap(other.m_blocks);
+        m_pMemory.swap(other.m_pMemory);
         std::swap(m_nSize, other.m_nSize);
         std::swap(m_nCapacity, other.m_nCapacity);
     }
 
-    std::vector<Block> m_blocks; // in order of position
+    std::unique_ptr<CTableMemory> m_pMemory; // declared first: outlives the blocks it holds
+    std::vector<Block> m_blocks;             // in order of position
     std::size_t m_nSize = 0;
     std::size_t m_nCapacity = 0;
 };

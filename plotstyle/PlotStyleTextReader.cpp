@@ -56,13 +56,19 @@ inline bool BeginsWith(std::basic_string_view<Char> line, const char (&key)[N]) 
     }
 }
 
-void AssignText(std::u16string& field, std::u16string_view value) {
-    field.assign(value);
-}
-void AssignText(std::u16string& field, std::string_view ascii) {
-    field.resize(ascii.size());
-    for (std::size_t i = 0; i < ascii.size(); ++i)
-        field[i] = static_cast<char16_t>(ascii[i]);
+// Keeps a text in the table's memory. The text the field had goes back first when it was the last
+// one kept, so a record that repeats a key many times does not pile up copies.
+template <typename Char>
+void AssignText(CTableMemory& memory, CStyleText& field, std::basic_string_view<Char> value) {
+    if (!field.empty())
+        memory.GiveBackLast(field.data(), (field.size() + 1) * sizeof(char16_t));
+    field = CStyleText();
+    auto* const kept = static_cast<char16_t*>(
+        memory.Allocate((value.size() + 1) * sizeof(char16_t), alignof(char16_t)));
+    for (std::size_t i = 0; i < value.size(); ++i)
+        kept[i] = static_cast<char16_t>(Code(value[i]));
+    kept[value.size()] = u'\0';
+    field.Borrow(kept, value.size());
 }
 
 // A section header matches once its spaces are gone, ignoring the case of ASCII letters.
@@ -122,7 +128,9 @@ template <typename Char> std::size_t CustomLineweightValueStart(std::basic_strin
 } // namespace
 
 CPlotStyleTextReader::CPlotStyleTextReader(CPlotStyleTable& table, plotstyle::CAnsiDecoder decoder)
-    : m_table(table), m_decoder(std::move(decoder)), m_nSection(SECTION_NONE) {}
+    : m_table(table), m_decoder(std::move(decoder)), m_nSection(SECTION_NONE) {
+    m_table.m_arrStyles.UseOwnMemory();
+}
 
 std::size_t CPlotStyleTextReader::Read(std::string_view text, bool bLast) {
     const char* const data = text.data();
@@ -195,10 +203,10 @@ template <typename Char> void CPlotStyleTextReader::ReadLine(std::basic_string_v
 template <typename Char>
 void CPlotStyleTextReader::ApplyProperty(std::basic_string_view<Char> line) {
     CColorStyle& style = *m_pCurrent;
-    const auto text = [&](const auto& key, std::u16string& field) {
+    const auto text = [&](const auto& key, CStyleText& field) {
         if (!BeginsWith(line, key))
             return false;
-        AssignText(field, line.substr(sizeof key - 1));
+        AssignText(*m_table.m_arrStyles.GetMemory(), field, line.substr(sizeof key - 1));
         return true;
     };
     const auto integer = [&](const auto& key, std::int32_t& field) {

@@ -57,7 +57,7 @@ std::size_t LineweightValueStart(std::u16string_view line) {
 void ApplyProperty(std::u16string_view line, CColorStyle& style) {
     struct TextKey {
         std::u16string_view key;
-        std::u16string CColorStyle::*field;
+        CStyleText CColorStyle::*field;
     };
     struct IntegerKey {
         std::u16string_view key;
