@@ -8,6 +8,7 @@
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
+#include "TableCsv.h"
 
 namespace {
 
@@ -71,6 +72,22 @@ void RowsCsvFile(benchmark::State& state, const bench::SampleFile& file) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
+// The CSV as dovadude-cli writes it, into a sink that only counts the bytes.
+void TableCsv(benchmark::State& state, const bench::SampleFile& file) {
+    const CPlotStyleTable table = LoadSample(file);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        cli::WriteTableCsv(table, [&bytes](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            bytes += piece.size();
+            return true;
+        });
+    }
+    CountStyles(state, table);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
 // BM_<kind>_<table> for every pair; the sample text is made only when its benchmark runs.
 const bool registered = [] {
     const struct {
@@ -84,7 +101,10 @@ const bool registered = [] {
     const struct {
         const char* name;
         void (*run)(benchmark::State&, const bench::SampleFile&);
-    } kinds[] = {{"Rows", Rows}, {"RowsCsvLines", RowsCsvLines}, {"RowsCsvFile", RowsCsvFile}};
+    } kinds[] = {{"Rows", Rows},
+                 {"RowsCsvLines", RowsCsvLines},
+                 {"RowsCsvFile", RowsCsvFile},
+                 {"TableCsv", TableCsv}};
     for (const auto& table : tables)
         for (const auto& kind : kinds)
             benchmark::RegisterBenchmark(

@@ -9,11 +9,11 @@
 #include <optional>
 #include <system_error>
 
-#include "CsvContent.h"
 #include "Diff.h"
 #include "FileIdentity.h"
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
+#include "TableCsv.h"
 #include "TableJson.h"
 #include "TerminalText.h"
 #include "TextFile.h"
@@ -135,28 +135,14 @@ private:
     std::map<cli::FileIdentity, std::string> m_files;
 };
 
-// The same bytes as the viewer's Output, one line at a time so a large table is never held twice.
-bool WriteCsv(const CPlotStyleTable& table, const cli::TextSink& write) {
-    std::string line = content::CsvLine(StyleColumnTitles());
-    line += content::CsvLineEnd;
-    if (!write(line))
-        return false;
-    for (const CColorStyle& style : table.m_arrStyles) {
-        line = content::CsvLine(FormatStyleRow(style, table));
-        line += content::CsvLineEnd;
-        if (!write(line))
-            return false;
-    }
-    return true;
-}
-
 int CsvToFile(const std::string& file, const fs::path& target, std::ostream& err) {
     return WithinMemory(file, err, [&] {
         const std::optional<CPlotStyleTable> table = Load(file, err);
         if (!table)
             return ExitFileFailed;
         return WriteFile(
-            target, [&](const cli::TextSink& write) { return WriteCsv(*table, write); }, err);
+            target, [&](const cli::TextSink& write) { return cli::WriteTableCsv(*table, write); },
+            err);
     });
 }
 
@@ -190,7 +176,8 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
                 return ExitFileFailed;
             }
             return WriteFile(
-                target, [&](const cli::TextSink& write) { return WriteCsv(*table, write); }, err);
+                target,
+                [&](const cli::TextSink& write) { return cli::WriteTableCsv(*table, write); }, err);
         });
         if (result != ExitSuccess) {
             status = ExitFileFailed;
@@ -281,7 +268,7 @@ Subcommand AddCsv(CLI::App& program) {
                 const std::string& file = options->files.front();
                 if (output->count() == 0)
                     return PrintTable(file, out, err, [&](const CPlotStyleTable& table) {
-                        WriteCsv(table, StreamSink(out));
+                        cli::WriteTableCsv(table, StreamSink(out));
                     });
                 const fs::path target = PathFromArgument(options->output);
                 if (inputs.Refuse(target, err))

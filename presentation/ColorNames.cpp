@@ -90,17 +90,32 @@ const std::array<const ColorNameEntry*, 248> EntriesByValue = SortByValue(ColorN
 
 } // namespace
 
-std::u16string FormatColorName(const CColorStyle& style) {
+std::u16string_view ColorNameText(const CColorStyle& style, CCellBuffer& room) {
     const auto color = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF;
     const int red = static_cast<int>(color >> 16);
     const int green = static_cast<int>(color >> 8 & 0xFF);
     const int blue = static_cast<int>(color & 0xFF);
     if (red != 0 && red != 255 && red == green && red == blue)
-        return u"grey " + DecimalText(((255 - red) * 100 + 254) / 255) + u"%";
+        return room.Clear()
+            .Put(u"grey ")
+            .PutDecimal(((255 - red) * 100 + 254) / 255)
+            .Put(u"%")
+            .Text();
     const auto found = std::lower_bound(
         EntriesByValue.begin(), EntriesByValue.end(), color,
         [](const ColorNameEntry* entry, std::uint32_t value) { return entry->m_nRGB < value; });
     if (found != EntriesByValue.end() && (*found)->m_nRGB == color)
         return (*found)->m_strColorName;
-    return DecimalText(red) + u", " + DecimalText(green) + u", " + DecimalText(blue);
+    return room.Clear()
+        .PutDecimal(red)
+        .Put(u", ")
+        .PutDecimal(green)
+        .Put(u", ")
+        .PutDecimal(blue)
+        .Text();
+}
+
+std::u16string FormatColorName(const CColorStyle& style) {
+    CCellBuffer room;
+    return std::u16string(ColorNameText(style, room));
 }

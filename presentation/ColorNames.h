@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CellBuffer.h"
 #include "PlotStyleTable.h"
 
 struct ColorNameEntry {
@@ -17,3 +18,5 @@ extern const std::array<ColorNameEntry, 248> ColorNameTable;
 
 // "grey N%" for a grey other than black and white, else the table's name, else "R, G, B".
 std::u16string FormatColorName(const CColorStyle& style);
+// The same text, composed in `room` where it is not a name from the table.
+std::u16string_view ColorNameText(const CColorStyle& style, CCellBuffer& room);

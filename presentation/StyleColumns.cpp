@@ -1,42 +1,103 @@
 #include "StyleColumns.h"
 
 #include "ColorNames.h"
-#include "NumberText.h"
 
-using presentation::DecimalText;
+using namespace std::string_view_literals;
 
 namespace {
 
-std::u16string YesNo(bool set) {
-    return set ? u"yes" : u"no";
+using StyleRule = std::u16string_view (*)(const CColorStyle& style, CCellBuffer& room);
+
+std::u16string_view YesNo(bool set) {
+    return set ? u"yes"sv : u"no"sv;
 }
 
-std::u16string NumberOr(std::int32_t value, std::int32_t special, std::u16string_view text) {
-    return value == special ? std::u16string(text) : DecimalText(value);
+std::u16string_view NumberOr(std::int32_t value, std::int32_t special, std::u16string_view text,
+                             CCellBuffer& room) {
+    return value == special ? text : room.Clear().PutDecimal(value).Text();
 }
 
-std::u16string StyleCode(std::int32_t code, const std::array<std::u16string_view, 4>& names,
-                         std::u16string_view fallback) {
-    return std::u16string(code >= 0 && code <= 3 ? names[static_cast<std::size_t>(code)]
-                                                 : fallback);
+std::u16string_view StyleCode(std::int32_t code, const std::array<std::u16string_view, 4>& names,
+                              std::u16string_view fallback) {
+    return code >= 0 && code <= 3 ? names[static_cast<std::size_t>(code)] : fallback;
+}
+
+std::u16string_view DitheringCell(const CColorStyle& style, CCellBuffer&) {
+    return YesNo((style.m_nColorPolicy & 1) != 0);
+}
+
+std::u16string_view GrayscaleCell(const CColorStyle& style, CCellBuffer&) {
+    return YesNo((style.m_nColorPolicy & 2) != 0);
+}
+
+std::u16string_view PhysicalPenCell(const CColorStyle& style, CCellBuffer& room) {
+    return NumberOr(style.m_nPhysicalPenNumber, 0, u"Automatic", room);
+}
+
+std::u16string_view VirtualPenCell(const CColorStyle& style, CCellBuffer& room) {
+    return NumberOr(style.m_nVirtualPenNumber, 0, u"Automatic", room);
+}
+
+std::u16string_view ScreeningCell(const CColorStyle& style, CCellBuffer& room) {
+    return room.Clear().PutDecimal(style.m_nScreen).Text();
+}
+
+std::u16string_view LinetypeCell(const CColorStyle& style, CCellBuffer& room) {
+    return NumberOr(style.m_nLinetype, 31, u"Use object linetype", room);
+}
+
+std::u16string_view AdaptiveCell(const CColorStyle& style, CCellBuffer&) {
+    return YesNo(style.m_bAdaptiveLinetype != 0);
+}
+
+std::u16string_view EndStyleCell(const CColorStyle& style, CCellBuffer&) {
+    static constexpr std::array<std::u16string_view, 4> names = {u"Butt", u"Square", u"Round",
+                                                                 u"Diamond"};
+    return StyleCode(style.m_nEndStyle, names, u"Use object end style");
+}
+
+std::u16string_view JoinStyleCell(const CColorStyle& style, CCellBuffer&) {
+    static constexpr std::array<std::u16string_view, 4> names = {u"Miter", u"Bevel", u"Round",
+                                                                 u"Diamond"};
+    return StyleCode(style.m_nJoinStyle, names, u"Use object join style");
+}
+
+std::u16string_view LineweightText(std::int32_t nLineweight, const CPlotStyleTable& table,
+                                   CCellBuffer& room) {
+    if (nLineweight <= 0)
+        return u"Use object lineweight";
+    const auto index = static_cast<std::size_t>(nLineweight) - 1;
+    if (index >= table.m_arrCustomLineweights.GetSize())
+        return u"Unknown Lineweight";
+    const double millimetres = table.m_arrCustomLineweights.GetAt(index);
+    if (table.m_nLineweightDisplayUnits == 1)
+        return room.Clear().PutFixedFour(millimetres / 25.4).Put(u"\"").Text();
+    return room.Clear().PutFixedFour(millimetres).Text();
 }
 
 // The column table needs every rule in one shape.
-template <std::u16string (*Rule)(const CColorStyle&)>
-std::u16string StyleOnly(const CColorStyle& style, const CPlotStyleTable&) {
-    return Rule(style);
+template <StyleRule Rule>
+std::u16string_view StyleOnly(const CColorStyle& style, const CPlotStyleTable&, CCellBuffer& room) {
+    return Rule(style, room);
 }
 
-std::u16string NameCell(const CColorStyle& style, const CPlotStyleTable&) {
+template <StyleRule Rule> std::u16string Kept(const CColorStyle& style) {
+    CCellBuffer room;
+    return std::u16string(Rule(style, room));
+}
+
+std::u16string_view NameCell(const CColorStyle& style, const CPlotStyleTable&, CCellBuffer&) {
     return style.m_strName;
 }
 
-std::u16string DescriptionCell(const CColorStyle& style, const CPlotStyleTable&) {
+std::u16string_view DescriptionCell(const CColorStyle& style, const CPlotStyleTable&,
+                                    CCellBuffer&) {
     return style.m_strDescription;
 }
 
-std::u16string LineweightCell(const CColorStyle& style, const CPlotStyleTable& table) {
-    return FormatLineweightText(style.m_nLineweight, table);
+std::u16string_view LineweightCell(const CColorStyle& style, const CPlotStyleTable& table,
+                                   CCellBuffer& room) {
+    return LineweightText(style.m_nLineweight, table, room);
 }
 
 } // namespace
@@ -45,73 +106,65 @@ std::u16string LineweightCell(const CColorStyle& style, const CPlotStyleTable& t
 constinit const std::array<CStyleColumn, 13> StyleColumns = {{
     {u"Name",                 120, true, NameCell},
     {u"Description",          120, true, DescriptionCell},
-    {u"Color",                120, true, StyleOnly<FormatColorName>},
-    {u"Enable dithering",     120, true, StyleOnly<FormatDitheringText>},
-    {u"Convert to grayscale", 120, true, StyleOnly<FormatGrayscaleText>},
-    {u"Use assigned pen #",   120, true, StyleOnly<FormatPhysicalPenText>},
-    {u"Virtual pen #",        120, true, StyleOnly<FormatVirtualPenText>},
-    {u"Screening",            120, true, StyleOnly<FormatScreeningText>},
-    {u"Linetype",             120, true, StyleOnly<FormatLinetypeText>},
-    {u"Adaptive adjustment",  120, true, StyleOnly<FormatAdaptiveText>},
+    {u"Color",                120, true, StyleOnly<ColorNameText>},
+    {u"Enable dithering",     120, true, StyleOnly<DitheringCell>},
+    {u"Convert to grayscale", 120, true, StyleOnly<GrayscaleCell>},
+    {u"Use assigned pen #",   120, true, StyleOnly<PhysicalPenCell>},
+    {u"Virtual pen #",        120, true, StyleOnly<VirtualPenCell>},
+    {u"Screening",            120, true, StyleOnly<ScreeningCell>},
+    {u"Linetype",             120, true, StyleOnly<LinetypeCell>},
+    {u"Adaptive adjustment",  120, true, StyleOnly<AdaptiveCell>},
     {u"Lineweight",           120, true, LineweightCell},
-    {u"Line End Style",       120, true, StyleOnly<FormatEndStyleText>},
-    {u"Line Join Style",      120, true, StyleOnly<FormatJoinStyleText>},
+    {u"Line End Style",       120, true, StyleOnly<EndStyleCell>},
+    {u"Line Join Style",      120, true, StyleOnly<JoinStyleCell>},
 }};
 // clang-format on
 
 std::u16string FormatDitheringText(const CColorStyle& style) {
-    return YesNo((style.m_nColorPolicy & 1) != 0);
+    return Kept<DitheringCell>(style);
 }
 
 std::u16string FormatGrayscaleText(const CColorStyle& style) {
-    return YesNo((style.m_nColorPolicy & 2) != 0);
+    return Kept<GrayscaleCell>(style);
 }
 
 std::u16string FormatPhysicalPenText(const CColorStyle& style) {
-    return NumberOr(style.m_nPhysicalPenNumber, 0, u"Automatic");
+    return Kept<PhysicalPenCell>(style);
 }
 
 std::u16string FormatVirtualPenText(const CColorStyle& style) {
-    return NumberOr(style.m_nVirtualPenNumber, 0, u"Automatic");
+    return Kept<VirtualPenCell>(style);
 }
 
 std::u16string FormatScreeningText(const CColorStyle& style) {
-    return DecimalText(style.m_nScreen);
+    return Kept<ScreeningCell>(style);
 }
 
 std::u16string FormatLinetypeText(const CColorStyle& style) {
-    return NumberOr(style.m_nLinetype, 31, u"Use object linetype");
+    return Kept<LinetypeCell>(style);
 }
 
 std::u16string FormatAdaptiveText(const CColorStyle& style) {
-    return YesNo(style.m_bAdaptiveLinetype != 0);
+    return Kept<AdaptiveCell>(style);
 }
 
 std::u16string FormatLineweightText(std::int32_t nLineweight, const CPlotStyleTable& table) {
-    if (nLineweight <= 0)
-        return u"Use object lineweight";
-    const auto index = static_cast<std::size_t>(nLineweight) - 1;
-    if (index >= table.m_arrCustomLineweights.GetSize())
-        return u"Unknown Lineweight";
-    const double millimetres = table.m_arrCustomLineweights.GetAt(index);
-    if (table.m_nLineweightDisplayUnits == 1)
-        return presentation::FixedFourText(millimetres / 25.4) + u'"';
-    return presentation::FixedFourText(millimetres);
+    CCellBuffer room;
+    return std::u16string(LineweightText(nLineweight, table, room));
 }
 
 std::u16string FormatEndStyleText(const CColorStyle& style) {
-    return StyleCode(style.m_nEndStyle, {u"Butt", u"Square", u"Round", u"Diamond"},
-                     u"Use object end style");
+    return Kept<EndStyleCell>(style);
 }
 
 std::u16string FormatJoinStyleText(const CColorStyle& style) {
-    return StyleCode(style.m_nJoinStyle, {u"Miter", u"Bevel", u"Round", u"Diamond"},
-                     u"Use object join style");
+    return Kept<JoinStyleCell>(style);
 }
 
 std::u16string FormatCellText(std::size_t column, const CColorStyle& style,
                               const CPlotStyleTable& table) {
-    return StyleColumns.at(column).m_pfnFormat(style, table);
+    CCellBuffer room;
+    return std::u16string(StyleColumns.at(column).m_pfnCellText(style, table, room));
 }
 
 std::vector<std::u16string> StyleColumnTitles() {
@@ -125,7 +178,8 @@ std::vector<std::u16string> StyleColumnTitles() {
 std::vector<std::u16string> FormatStyleRow(const CColorStyle& style, const CPlotStyleTable& table) {
     std::vector<std::u16string> cells;
     cells.reserve(StyleColumns.size());
+    CCellBuffer room;
     for (const CStyleColumn& column : StyleColumns)
-        cells.push_back(column.m_pfnFormat(style, table));
+        cells.emplace_back(column.m_pfnCellText(style, table, room));
     return cells;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CellBuffer.h"
 #include "PlotStyleTable.h"
 
 // The 13 columns of the style list: one definition used by the list, the CSV and the terminal.
@@ -12,7 +13,10 @@ struct CStyleColumn {
     std::u16string_view m_strTitle;
     int m_nWidth;     // pixels
     bool m_bCentered; // always true
-    std::u16string (*m_pfnFormat)(const CColorStyle& style, const CPlotStyleTable& table);
+    // The cell's text: a view of the record's own text, of a fixed text or of `room`, so it lasts
+    // until `room` is used again or the record changes.
+    std::u16string_view (*m_pfnCellText)(const CColorStyle& style, const CPlotStyleTable& table,
+                                         CCellBuffer& room);
 };
 
 extern const std::array<CStyleColumn, 13> StyleColumns;
@@ -29,7 +33,7 @@ std::u16string FormatLineweightText(std::int32_t nLineweight, const CPlotStyleTa
 std::u16string FormatEndStyleText(const CColorStyle& style);
 std::u16string FormatJoinStyleText(const CColorStyle& style);
 
-// The text of one cell: StyleColumns[column].m_pfnFormat(style, table).
+// The text of one cell: StyleColumns[column].m_pfnCellText(style, table, room), kept.
 std::u16string FormatCellText(std::size_t column, const CColorStyle& style,
                               const CPlotStyleTable& table);
 

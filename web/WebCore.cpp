@@ -127,6 +127,7 @@ LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
     rows.m_nRows = table.m_arrStyles.GetSize();
     rows.m_cellEnds.reserve(rows.m_nRows * StyleColumns.size());
     constexpr std::size_t kSampleRows = 64;
+    CCellBuffer room;
     for (std::size_t row = 0; row < rows.m_nRows; ++row) {
         // Room for all cells at once, from the length of the first rows' cells: growing a text
         // of tens of megabytes step by step copies it again and again and holds it twice.
@@ -134,7 +135,7 @@ LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
             rows.m_strCells.reserve(rows.m_strCells.size() / kSampleRows * rows.m_nRows / 8 * 9);
         const CColorStyle& style = table.m_arrStyles.GetAt(row);
         for (const CStyleColumn& column : StyleColumns) {
-            rows.m_strCells += column.m_pfnFormat(style, table);
+            rows.m_strCells += column.m_pfnCellText(style, table, room);
             rows.m_cellEnds.push_back(static_cast<std::uint32_t>(rows.m_strCells.size()));
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,26 @@
 // quoted. A character above U+00FF is written as '?'.
 namespace content {
 
+inline constexpr std::size_t CsvFieldWidth = 26;
+
+// The bytes of one field: its text, padded to the width, and the comma.
+inline std::size_t CsvFieldSize(std::u16string_view text) {
+    return std::max(text.size(), CsvFieldWidth) + 1;
+}
+// Writes one field at `out`, which has room for CsvFieldSize(text) bytes; returns its end. One
+// byte per UTF-16 code unit, so the width in bytes is always the width counted in code units.
+// Inline, as the export's innermost step.
+inline char* WriteCsvField(char* out, std::u16string_view text) {
+    // The padding first, of a fixed size that needs no call; the text then covers its share.
+    std::memset(out, ' ', CsvFieldWidth);
+    for (char16_t unit : text)
+        *out++ = unit <= 0xFF ? static_cast<char>(static_cast<unsigned char>(unit)) : '?';
+    out += CsvFieldWidth - std::min(text.size(), CsvFieldWidth);
+    *out++ = ',';
+    return out;
+}
+// Appends one field to `line`.
+void AppendCsvField(std::string& line, std::u16string_view text);
 // One line (without its line end) from the texts of its fields.
 std::string CsvLine(const std::vector<std::u16string>& fields);
 // CR LF.
