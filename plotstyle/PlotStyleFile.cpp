@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define DOVADUDE_AVX2_ADLER 1
+#endif
 
 #include "FileSource.h"
 #include "PlotStyleTextReader.h"
@@ -28,11 +32,71 @@ constexpr std::size_t kLengthOffset = 52;
 // buffer grows only for a line longer than itself.
 constexpr std::size_t kTextPieceSize = 64 * 1024;
 
+constexpr std::uint32_t kAdlerBase = 65521;
+
+#ifdef DOVADUDE_AVX2_ADLER
+__attribute__((target("avx2"))) std::uint64_t SumOfLanes(__m256i v) {
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    std::uint64_t sum = 0;
+    for (std::uint32_t lane : lanes)
+        sum += lane;
+    return sum;
+}
+
+// Thirty-two bytes at a time, on processors that have AVX2; the same sums as the loop below. Per
+// thirty-two bytes b0..b31: sum2 += 32 * sum1 + 32 b0 + 31 b1 + ... + 1 b31, and sum1 += b0 + ... +
+// b31. The sum1 of earlier chunks is gathered in `prefix`.
+__attribute__((target("avx2"))) std::uint32_t
+UpdateAdler32Avx2(std::uint32_t adler, const unsigned char* data, std::size_t size) {
+    // The most bytes whose sums cannot overflow 32 bits before they are reduced, in whole
+    // thirty-twos.
+    constexpr std::size_t kBlock = 5552 / 32 * 32;
+    std::uint64_t sum1 = adler & 0xFFFF;
+    std::uint64_t sum2 = adler >> 16;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i weights =
+        _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+    while (size > 0) {
+        std::size_t block = size < kBlock ? size : kBlock;
+        size -= block;
+        const std::size_t chunks = block / 32;
+        if (chunks > 0) {
+            __m256i bytes1 = zero, prefix = zero, weighted = zero;
+            for (std::size_t c = 0; c < chunks; ++c) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+                data += 32;
+                prefix = _mm256_add_epi32(prefix, bytes1);
+                bytes1 = _mm256_add_epi32(bytes1, _mm256_sad_epu8(v, zero));
+                weighted = _mm256_add_epi32(
+                    weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+            }
+            sum2 += 32 * chunks * sum1 + 32 * SumOfLanes(prefix) + SumOfLanes(weighted);
+            sum1 += SumOfLanes(bytes1);
+            block -= chunks * 32;
+        }
+        for (; block > 0; --block) {
+            sum1 += *data++;
+            sum2 += sum1;
+        }
+        sum1 %= kAdlerBase;
+        sum2 %= kAdlerBase;
+    }
+    return static_cast<std::uint32_t>(sum2 << 16 | sum1);
+}
+#endif
+
 // The Adler-32 checksum of the zlib format, continued over more bytes. zlib's own is a plain loop;
 // a load checks every byte it inflates, so sixteen are summed at a time where the processor
-// allows it.
+// allows it, and thirty-two where it has AVX2.
 std::uint32_t UpdateAdler32(std::uint32_t adler, const unsigned char* data, std::size_t size) {
-    constexpr std::uint32_t kBase = 65521;
+#ifdef DOVADUDE_AVX2_ADLER
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return UpdateAdler32Avx2(adler, data, size);
+#endif
     // The most bytes whose sums cannot overflow 32 bits before they are reduced, in whole
     // sixteens.
     constexpr std::size_t kBlock = 5552 / 16 * 16;
@@ -74,8 +138,8 @@ std::uint32_t UpdateAdler32(std::uint32_t adler, const unsigned char* data, std:
             sum1 += *data++;
             sum2 += sum1;
         }
-        sum1 %= kBase;
-        sum2 %= kBase;
+        sum1 %= kAdlerBase;
+        sum2 %= kAdlerBase;
     }
     return static_cast<std::uint32_t>(sum2 << 16 | sum1);
 }

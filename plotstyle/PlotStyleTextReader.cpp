@@ -60,9 +60,10 @@ inline bool BeginsWith(std::basic_string_view<Char> line, const char (&key)[N]) 
 // one kept, so a record that repeats a key many times does not pile up copies.
 template <typename Char>
 void AssignText(CTableMemory& memory, CStyleText& field, std::basic_string_view<Char> value) {
-    if (!field.empty())
+    if (!field.empty()) {
         memory.GiveBackLast(field.data(), (field.size() + 1) * sizeof(char16_t));
-    field = CStyleText();
+        field.Borrow(u"", 0);
+    }
     auto* const kept = static_cast<char16_t*>(
         memory.Allocate((value.size() + 1) * sizeof(char16_t), alignof(char16_t)));
     for (std::size_t i = 0; i < value.size(); ++i)

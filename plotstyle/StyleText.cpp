@@ -27,12 +27,6 @@ CStyleText& CStyleText::operator=(CStyleText&& other) {
     return *this;
 }
 
-void CStyleText::Borrow(const char16_t* text, std::size_t size) noexcept {
-    Release();
-    m_pText = text;
-    m_nSize = static_cast<std::uint32_t>(size);
-}
-
 void CStyleText::Own(std::u16string_view text) {
     if (text.empty())
         return;
@@ -44,14 +38,6 @@ void CStyleText::Own(std::u16string_view text) {
     m_pText = copy;
     m_nSize = static_cast<std::uint32_t>(text.size());
     m_bOwned = true;
-}
-
-void CStyleText::Release() noexcept {
-    if (m_bOwned)
-        delete[] m_pText;
-    m_pText = u"";
-    m_nSize = 0;
-    m_bOwned = false;
 }
 
 void CStyleText::Swap(CStyleText& other) noexcept {

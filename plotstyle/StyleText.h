@@ -25,7 +25,11 @@ public:
     ~CStyleText() { Release(); }
 
     // Points at `size` characters, followed by a zero, that outlive this text and never move.
-    void Borrow(const char16_t* text, std::size_t size) noexcept;
+    void Borrow(const char16_t* text, std::size_t size) noexcept {
+        Release();
+        m_pText = text;
+        m_nSize = static_cast<std::uint32_t>(size);
+    }
 
     const char16_t* data() const noexcept { return m_pText; }
     const char16_t* c_str() const noexcept { return m_pText; }
@@ -46,13 +50,22 @@ public:
     friend bool operator==(const CStyleText& a, std::u16string_view b) noexcept {
         return a.View() == b;
     }
+    friend bool operator==(const CStyleText& a, const std::u16string& b) noexcept {
+        return a.View() == std::u16string_view(b);
+    }
     friend bool operator==(const CStyleText& a, const char16_t* b) noexcept {
         return a.View() == std::u16string_view(b);
     }
 
 private:
     void Own(std::u16string_view text);
-    void Release() noexcept;
+    void Release() noexcept {
+        if (m_bOwned)
+            delete[] m_pText;
+        m_pText = u"";
+        m_nSize = 0;
+        m_bOwned = false;
+    }
     void Swap(CStyleText& other) noexcept;
 
     const char16_t* m_pText = u"";

@@ -181,7 +181,7 @@ bool EqualsIgnoringAsciiCase(std::string_view ascii, std::string_view b) {
 std::int32_t ReadInteger(std::u16string_view text) {
     return ReadIntegerOf(text);
 }
-std::int32_t ReadInteger(std::string_view ascii) {
+std::int32_t ReadIntegerAfterFastPath(std::string_view ascii) {
     return ReadIntegerOf(ascii);
 }
 

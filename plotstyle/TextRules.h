@@ -48,7 +48,25 @@ bool EqualsIgnoringAsciiCase(std::string_view ascii, std::string_view b);
 // Skips leading white space, reads an optional sign and decimal digits; no digits give 0; values
 // beyond 32 bits give the nearest limit.
 std::int32_t ReadInteger(std::u16string_view text);
-std::int32_t ReadInteger(std::string_view ascii);
+std::int32_t ReadIntegerAfterFastPath(std::string_view ascii);
+
+// Nearly every number of a file is ten digits or fewer, perhaps after a minus sign: those are read
+// here, inline; anything else (white space, a plus sign, eleven digits or more) by the full rule.
+inline std::int32_t ReadInteger(std::string_view ascii) {
+    const std::size_t negative = !ascii.empty() && ascii[0] == '-' ? 1 : 0;
+    std::size_t i = negative;
+    std::int64_t magnitude = 0;
+    const std::size_t last = ascii.size() < negative + 10 ? ascii.size() : negative + 10;
+    for (; i < last && ascii[i] >= '0' && ascii[i] <= '9'; ++i)
+        magnitude = magnitude * 10 + (ascii[i] - '0');
+    if (i == negative || (i < ascii.size() && ascii[i] >= '0' && ascii[i] <= '9'))
+        return ReadIntegerAfterFastPath(ascii);
+    // Past 32 bits the value is clamped, as by the full rule.
+    constexpr std::int64_t clamped = std::int64_t{1} << 31;
+    if (negative != 0)
+        return magnitude >= clamped ? INT32_MIN : static_cast<std::int32_t>(-magnitude);
+    return magnitude >= clamped ? INT32_MAX : static_cast<std::int32_t>(magnitude);
+}
 
 // Skips leading white space, reads the longest leading decimal number (sign, digits with at most
 // one full stop, optional exponent); no number gives 0.0, a magnitude too large gives an infinity.

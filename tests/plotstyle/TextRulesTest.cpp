@@ -46,6 +46,24 @@ TEST(ReadInteger, FollowsTheDigitsAndClampsAtThirtyTwoBits) {
     }
 }
 
+// Numbers of a line that is pure ASCII take a shorter path; it must agree with the full rule,
+// above all where its ten-digit limit ends.
+TEST(ReadInteger, AsciiTextReadsAsTheSameCharactersInUtf16) {
+    const std::string_view texts[] = {
+        "0",          "-0",         "7",           "-7",          "123456789",
+        "-123456789", "999999999",  "-999999999",  "1000000000",  "-1000000000",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "0000000000012",
+        "-000000000", "12abc",      "123456789x",  "1234567890x", "--1",
+        "-",          "",           " 5",          "+5",          "\t-5",
+        "5 ",         "9999999999", "-9999999999", "99999999999", "9999999999999999999999",
+        "-x1",
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_EQ(ReadInteger(text), ReadInteger(std::u16string(text.begin(), text.end())));
+    }
+}
+
 struct RealCase {
     std::u16string_view text;
     double expected;
