@@ -17,7 +17,7 @@ public:
         m_nSize = 0;
         return *this;
     }
-    // Each appends. What would not fit is cut; no cell comes near the room.
+    // Each appends. What would not fit is cut or left out; no cell comes near the room.
     CCellBuffer& Put(std::u16string_view text) {
         const std::size_t count = std::min(text.size(), m_chars.size() - m_nSize);
         std::copy_n(text.data(), count, m_chars.data() + m_nSize);
@@ -25,8 +25,10 @@ public:
         return *this;
     }
     CCellBuffer& PutDecimal(std::int32_t value) {
-        char digits[presentation::kMaxNumberChars];
-        return PutAscii(digits, presentation::WriteDecimal(value, digits));
+        if (m_chars.size() - m_nSize >= presentation::kMaxDecimalChars)
+            m_nSize = static_cast<std::size_t>(
+                presentation::WriteDecimal(value, m_chars.data() + m_nSize) - m_chars.data());
+        return *this;
     }
     CCellBuffer& PutFixedFour(double value) {
         char digits[presentation::kMaxNumberChars];

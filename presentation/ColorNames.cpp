@@ -5,6 +5,7 @@
 #include "NumberText.h"
 
 using presentation::DecimalText;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -74,19 +75,39 @@ const std::array<ColorNameEntry, 248> ColorNameTable = MakeColorNameTable();
 
 namespace {
 
-// No two entries share a value, so a search by value finds the same entry as a scan in table
-// order; a binary search keeps naming colours cheap for tables of many thousand styles.
-std::array<const ColorNameEntry*, 248> SortByValue(const std::array<ColorNameEntry, 248>& table) {
-    std::array<const ColorNameEntry*, 248> sorted;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        sorted[i] = &table[i];
-    std::sort(sorted.begin(), sorted.end(), [](const ColorNameEntry* a, const ColorNameEntry* b) {
-        return a->m_nRGB < b->m_nRGB;
-    });
-    return sorted;
+// Most colours of a large table are not in the palette at all; a small hash table answers those
+// as fast as the named ones. No two entries share a value, so a search by value finds the same
+// entry as a scan in table order.
+struct ColorSlot {
+    std::uint32_t m_nRGB;
+    const ColorNameEntry* m_pEntry; // null: an empty slot
+};
+constexpr std::size_t kColorSlots = 512; // a power of two, twice the entries
+
+std::size_t ColorSlotOf(std::uint32_t rgb) {
+    return (rgb * 2654435761u) >> 23 & (kColorSlots - 1);
 }
 
-const std::array<const ColorNameEntry*, 248> EntriesByValue = SortByValue(ColorNameTable);
+std::array<ColorSlot, kColorSlots> HashByValue(const std::array<ColorNameEntry, 248>& table) {
+    std::array<ColorSlot, kColorSlots> slots{};
+    for (const ColorNameEntry& entry : table) {
+        std::size_t slot = ColorSlotOf(entry.m_nRGB);
+        while (slots[slot].m_pEntry != nullptr)
+            slot = (slot + 1) & (kColorSlots - 1);
+        slots[slot] = {entry.m_nRGB, &entry};
+    }
+    return slots;
+}
+
+const std::array<ColorSlot, kColorSlots> EntriesByValue = HashByValue(ColorNameTable);
+
+const ColorNameEntry* FindColor(std::uint32_t rgb) {
+    for (std::size_t slot = ColorSlotOf(rgb); EntriesByValue[slot].m_pEntry != nullptr;
+         slot = (slot + 1) & (kColorSlots - 1))
+        if (EntriesByValue[slot].m_nRGB == rgb)
+            return EntriesByValue[slot].m_pEntry;
+    return nullptr;
+}
 
 } // namespace
 
@@ -97,20 +118,17 @@ std::u16string_view ColorNameText(const CColorStyle& style, CCellBuffer& room) {
     const int blue = static_cast<int>(color & 0xFF);
     if (red != 0 && red != 255 && red == green && red == blue)
         return room.Clear()
-            .Put(u"grey ")
+            .Put(u"grey "sv)
             .PutDecimal(((255 - red) * 100 + 254) / 255)
-            .Put(u"%")
+            .Put(u"%"sv)
             .Text();
-    const auto found = std::lower_bound(
-        EntriesByValue.begin(), EntriesByValue.end(), color,
-        [](const ColorNameEntry* entry, std::uint32_t value) { return entry->m_nRGB < value; });
-    if (found != EntriesByValue.end() && (*found)->m_nRGB == color)
-        return (*found)->m_strColorName;
+    if (const ColorNameEntry* entry = FindColor(color))
+        return entry->m_strColorName;
     return room.Clear()
         .PutDecimal(red)
-        .Put(u", ")
+        .Put(u", "sv)
         .PutDecimal(green)
-        .Put(u", ")
+        .Put(u", "sv)
         .PutDecimal(blue)
         .Text();
 }

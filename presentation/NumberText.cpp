@@ -56,11 +56,13 @@ char* WriteFixedFour(double value, char* out) {
 }
 
 std::u16string DecimalText(std::int32_t value) {
-    return Widened(WriteDecimal, value);
+    char16_t digits[kMaxDecimalChars];
+    return std::u16string(digits, WriteDecimal(value, digits));
 }
 
 std::u16string FixedFourText(double value) {
-    return Widened(WriteFixedFour, value);
+    char digits[kMaxNumberChars];
+    return std::u16string(digits, WriteFixedFour(value, digits));
 }
 
 } // namespace presentation

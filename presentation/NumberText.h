@@ -1,6 +1,5 @@
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,17 +7,30 @@
 // Numbers as the cell texts show them, with a full stop as decimal point whatever the locale.
 namespace presentation {
 
-// The longest text the writers below produce: "%.4f" of the largest double, with a minus sign,
-// 309 integer digits, the point and four decimals.
+// "%ld": minus sign when negative, no leading zeros, no grouping. Writes at `out`, which has room
+// for kMaxDecimalChars, and returns the end of the text. Inline, and for either character type,
+// because most cells hold a short number, written where it is shown.
+inline constexpr std::size_t kMaxDecimalChars = 11;
+template <class Char> Char* WriteDecimal(std::int32_t value, Char* out) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        *out++ = Char('-');
+        magnitude = 0u - magnitude;
+    }
+    std::size_t count = 1;
+    for (std::uint32_t rest = magnitude; rest >= 10; rest /= 10)
+        ++count;
+    for (std::size_t i = count; i-- > 0; magnitude /= 10)
+        out[i] = static_cast<Char>('0' + magnitude % 10);
+    return out + count;
+}
+
+// The longest text WriteFixedFour produces: "%.4f" of the largest double, with a minus sign, 309
+// integer digits, the point and four decimals.
 inline constexpr std::size_t kMaxNumberChars = 315;
 
-// "%ld": minus sign when negative, no leading zeros, no grouping. Writes at `out`, which has room
-// for kMaxNumberChars, and returns the end of the text. Inline: most cells hold a short number.
-inline char* WriteDecimal(std::int32_t value, char* out) {
-    return std::to_chars(out, out + kMaxNumberChars, value).ptr;
-}
 // "%.4f": fixed point, four decimals rounded to nearest; "inf", "-inf", "nan" for non-finite.
-// Writes as WriteDecimal does.
+// Writes at `out`, which has room for kMaxNumberChars, and returns the end of the text.
 char* WriteFixedFour(double value, char* out);
 
 std::u16string DecimalText(std::int32_t value);

@@ -31,11 +31,11 @@ std::u16string_view GrayscaleCell(const CColorStyle& style, CCellBuffer&) {
 }
 
 std::u16string_view PhysicalPenCell(const CColorStyle& style, CCellBuffer& room) {
-    return NumberOr(style.m_nPhysicalPenNumber, 0, u"Automatic", room);
+    return NumberOr(style.m_nPhysicalPenNumber, 0, u"Automatic"sv, room);
 }
 
 std::u16string_view VirtualPenCell(const CColorStyle& style, CCellBuffer& room) {
-    return NumberOr(style.m_nVirtualPenNumber, 0, u"Automatic", room);
+    return NumberOr(style.m_nVirtualPenNumber, 0, u"Automatic"sv, room);
 }
 
 std::u16string_view ScreeningCell(const CColorStyle& style, CCellBuffer& room) {
@@ -43,7 +43,7 @@ std::u16string_view ScreeningCell(const CColorStyle& style, CCellBuffer& room) {
 }
 
 std::u16string_view LinetypeCell(const CColorStyle& style, CCellBuffer& room) {
-    return NumberOr(style.m_nLinetype, 31, u"Use object linetype", room);
+    return NumberOr(style.m_nLinetype, 31, u"Use object linetype"sv, room);
 }
 
 std::u16string_view AdaptiveCell(const CColorStyle& style, CCellBuffer&) {
@@ -53,25 +53,25 @@ std::u16string_view AdaptiveCell(const CColorStyle& style, CCellBuffer&) {
 std::u16string_view EndStyleCell(const CColorStyle& style, CCellBuffer&) {
     static constexpr std::array<std::u16string_view, 4> names = {u"Butt", u"Square", u"Round",
                                                                  u"Diamond"};
-    return StyleCode(style.m_nEndStyle, names, u"Use object end style");
+    return StyleCode(style.m_nEndStyle, names, u"Use object end style"sv);
 }
 
 std::u16string_view JoinStyleCell(const CColorStyle& style, CCellBuffer&) {
     static constexpr std::array<std::u16string_view, 4> names = {u"Miter", u"Bevel", u"Round",
                                                                  u"Diamond"};
-    return StyleCode(style.m_nJoinStyle, names, u"Use object join style");
+    return StyleCode(style.m_nJoinStyle, names, u"Use object join style"sv);
 }
 
 std::u16string_view LineweightText(std::int32_t nLineweight, const CPlotStyleTable& table,
                                    CCellBuffer& room) {
     if (nLineweight <= 0)
-        return u"Use object lineweight";
+        return u"Use object lineweight"sv;
     const auto index = static_cast<std::size_t>(nLineweight) - 1;
     if (index >= table.m_arrCustomLineweights.GetSize())
-        return u"Unknown Lineweight";
+        return u"Unknown Lineweight"sv;
     const double millimetres = table.m_arrCustomLineweights.GetAt(index);
     if (table.m_nLineweightDisplayUnits == 1)
-        return room.Clear().PutFixedFour(millimetres / 25.4).Put(u"\"").Text();
+        return room.Clear().PutFixedFour(millimetres / 25.4).Put(u"\""sv).Text();
     return room.Clear().PutFixedFour(millimetres).Text();
 }
 
