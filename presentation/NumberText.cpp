@@ -9,11 +9,6 @@ namespace presentation {
 
 namespace {
 
-template <class Write, class Number> std::u16string Widened(Write write, Number value) {
-    char digits[kMaxNumberChars];
-    return std::u16string(digits, write(value, digits));
-}
-
 // Below this every double is written here rather than by fmt.
 constexpr int kExactBelowPowerOfTwo = 40;
 

@@ -7,10 +7,12 @@
 // Numbers as the cell texts show them, with a full stop as decimal point whatever the locale.
 namespace presentation {
 
+// The longest text WriteDecimal produces: a minus sign and ten digits.
+inline constexpr std::size_t kMaxDecimalChars = 11;
+
 // "%ld": minus sign when negative, no leading zeros, no grouping. Writes at `out`, which has room
 // for kMaxDecimalChars, and returns the end of the text. Inline, and for either character type,
 // because most cells hold a short number, written where it is shown.
-inline constexpr std::size_t kMaxDecimalChars = 11;
 template <class Char> Char* WriteDecimal(std::int32_t value, Char* out) {
     auto magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) {

@@ -81,6 +81,7 @@ std::u16string_view StyleOnly(const CColorStyle& style, const CPlotStyleTable&, 
     return Rule(style, room);
 }
 
+// A rule's text as a string of its own, for callers that keep it.
 template <StyleRule Rule> std::u16string Kept(const CColorStyle& style) {
     CCellBuffer room;
     return std::u16string(Rule(style, room));

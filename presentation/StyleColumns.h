@@ -21,7 +21,7 @@ struct CStyleColumn {
 
 extern const std::array<CStyleColumn, 13> StyleColumns;
 
-// Cell rules. Each takes one record and returns its text.
+// Cell rules. Each takes one record and returns its text as a string of its own.
 std::u16string FormatDitheringText(const CColorStyle& style);
 std::u16string FormatGrayscaleText(const CColorStyle& style);
 std::u16string FormatPhysicalPenText(const CColorStyle& style);
@@ -33,7 +33,7 @@ std::u16string FormatLineweightText(std::int32_t nLineweight, const CPlotStyleTa
 std::u16string FormatEndStyleText(const CColorStyle& style);
 std::u16string FormatJoinStyleText(const CColorStyle& style);
 
-// The text of one cell: StyleColumns[column].m_pfnCellText(style, table, room), kept.
+// The text of one cell, as a string of its own.
 std::u16string FormatCellText(std::size_t column, const CColorStyle& style,
                               const CPlotStyleTable& table);
 
