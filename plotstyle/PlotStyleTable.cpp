@@ -9,6 +9,10 @@ void CPlotStyleTable::Reset() {
     m_arrCustomLineweights.RemoveAll();
     m_bAciTableAvailable = 0;
     m_nLineweightDisplayUnits = 1;
+    m_strDescription.clear();
+    m_strDescription.shrink_to_fit();
+    m_dScaleFactor = 1.0;
+    m_bApplyFactor = 0;
 }
 
 void CPlotStyleTable::ParseText(const char* pszText) {

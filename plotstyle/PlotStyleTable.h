@@ -191,6 +191,11 @@ public:
     CGrowableArray<double> m_arrCustomLineweights; // millimetres; m_nLineweight p reads p - 1
     std::int32_t m_bAciTableAvailable = 0;
     std::int32_t m_nLineweightDisplayUnits = 1; // 1: inches; anything else: millimetres
+    // The table's own settings, read outside every section; shown by dovadude-cli only, never in
+    // the list or the CSV.
+    std::u16string m_strDescription;
+    double m_dScaleFactor = 1.0;
+    std::int32_t m_bApplyFactor = 0;
 
     // Empties the table (records, lineweights, storage) and restores both settings.
     void Reset();

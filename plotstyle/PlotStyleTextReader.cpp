@@ -196,6 +196,24 @@ template <typename Char> void CPlotStyleTextReader::ReadLine(std::basic_string_v
     } else if (m_nSection == SECTION_CUSTOM_LINEWEIGHTS) {
         if (const std::size_t valueStart = CustomLineweightValueStart(line))
             m_table.m_arrCustomLineweights.Add(ReadReal(TrimWhiteSpace(line.substr(valueStart))));
+    } else if (m_nSection == SECTION_NONE) {
+        ApplyTableSetting(line);
+    }
+}
+
+// The table's own description and scale settings: only outside every section, so that a style's
+// description never reaches them. The last line of a key wins.
+template <typename Char>
+void CPlotStyleTextReader::ApplyTableSetting(std::basic_string_view<Char> line) {
+    if (BeginsWith(line, "description=\"")) {
+        const std::basic_string_view<Char> value = line.substr(13);
+        m_table.m_strDescription.resize(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i)
+            m_table.m_strDescription[i] = static_cast<char16_t>(Code(value[i]));
+    } else if (BeginsWith(line, "scale_factor=")) {
+        m_table.m_dScaleFactor = ReadReal(line.substr(13));
+    } else if (BeginsWith(line, "apply_factor=")) {
+        m_table.m_bApplyFactor = EqualsIgnoringAsciiCase(line.substr(13), KEY("true")) ? 1 : 0;
     }
 }
 

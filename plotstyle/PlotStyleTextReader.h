@@ -28,6 +28,7 @@ public:
 private:
     template <typename Char> void ReadLine(std::basic_string_view<Char> line);
     template <typename Char> void ApplyProperty(std::basic_string_view<Char> line);
+    template <typename Char> void ApplyTableSetting(std::basic_string_view<Char> line);
 
     CPlotStyleTable& m_table;
     plotstyle::CAnsiDecoder m_decoder;

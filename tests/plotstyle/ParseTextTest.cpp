@@ -144,6 +144,42 @@ TEST(ParseText, TableSettings) {
     }
 }
 
+// The table's own description and scale settings count only outside every section; they leave
+// every record and the other two settings as they were.
+TEST(ParseText, TableDescriptionAndScale) {
+    struct Case {
+        const char* text;
+        const char16_t* description;
+        double scale;
+        int apply;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"",                                                                u"",         1.0,  0},
+        {"description=\"Office pens\nscale_factor=2.5\napply_factor=TRUE",  u"Office pens", 2.5, 1},
+        {"apply_factor=true\napply_factor=FALSE",                           u"",         1.0,  0},
+        {"scale_factor=abc",                                                u"",         0.0,  0},
+        {"description=\"\xE9t\xE9",                                         u"\u00E9t\u00E9", 1.0, 0},
+        {"plot_style{\n0{\ndescription=\"Style\nscale_factor=3\n}\n}\n",      u"",         1.0,  0},
+        {"custom_lineweight_table{\napply_factor=TRUE\n}\nscale_factor=4",     u"",         4.0,  0},
+        {"description=\"First\ndescription=\"Last",                          u"Last",     1.0,  0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CPlotStyleTable table = Parse(c.text);
+        EXPECT_EQ(table.m_strDescription, c.description);
+        EXPECT_EQ(table.m_dScaleFactor, c.scale);
+        EXPECT_EQ(table.m_bApplyFactor, c.apply);
+    }
+    const CPlotStyleTable styled =
+        Parse("description=\"Table\n" + InPlotStyle("0{\nname=\"A\ndescription=\"Walls\n}\n"));
+    EXPECT_EQ(styled.m_strDescription, u"Table");
+    EXPECT_EQ(styled.m_arrStyles[0].m_strDescription, u"Walls");
+    EXPECT_EQ(styled.m_bAciTableAvailable, 0);
+    EXPECT_EQ(styled.m_nLineweightDisplayUnits, 1);
+}
+
 TEST(ParseText, SectionHeaders) {
     struct Case {
         const char* header;

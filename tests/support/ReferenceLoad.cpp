@@ -141,6 +141,13 @@ void Parse(const std::string& text, CPlotStyleTable& table) {
         } else if (section == Section::CustomLineweights) {
             if (const std::size_t start = LineweightValueStart(line))
                 lineweights.push_back(ReadReal(TrimWhiteSpace(line.substr(start))));
+        } else if (section == Section::None) {
+            if (BeginsWith(line, u"description=\""))
+                table.m_strDescription = line.substr(13);
+            else if (BeginsWith(line, u"scale_factor="))
+                table.m_dScaleFactor = ReadReal(line.substr(13));
+            else if (BeginsWith(line, u"apply_factor="))
+                table.m_bApplyFactor = EqualsIgnoringAsciiCase(line.substr(13), u"true") ? 1 : 0;
         }
     }
     for (const CColorStyle& style : styles)
