@@ -25,6 +25,7 @@
 #include "AddressSanitizer.h"
 #include "Cli.h"
 #include "CsvContent.h"
+#include "MemoryBudget.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
 #include "StyleColumns.h"
@@ -201,6 +202,25 @@ TEST_F(Cli, ExitStatuses) {
     }
     EXPECT_EQ(RunWith({"--version"}).out, "dovadude-cli " DOVADUDE_TEST_VERSION "\n");
     EXPECT_NE(RunWith({"--help"}).out.find("Usage: dovadude-cli"), std::string::npos);
+}
+
+// The load's memory budget reaches the command line unchanged: a file that would take more is a
+// failed file, and the batch goes on with the next.
+TEST_F(Cli, AFileBeyondTheMemoryBudgetIsAFailedFile) {
+    std::string text = "plot_style{\n";
+    for (int i = 0; i < 1'000'000; ++i)
+        text += "0{\n";
+    ASSERT_TRUE(sample::WriteFile(Path("records.stb"), sample::MakeFile(text)));
+    const fs::path out = dir / "budget";
+    plotstyle::SetLoadMemoryBudgetForTesting(16u << 20); // the records would take 100 MB
+    const CliRun run =
+        RunWith({"csv", Path("records.stb"), Path("named.stb"), "--out-dir", out.string()});
+    plotstyle::SetLoadMemoryBudgetForTesting(0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + Path("records.stb") +
+                           ": The file is not a valid plot style table.\n");
+    EXPECT_FALSE(fs::exists(out / "records.csv"));
+    EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
 }
 
 TEST_F(Cli, ShowPrintsEveryColumnInUtf8) {
