@@ -342,6 +342,10 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: a\uFFFD[2J\uFFFDdovadude-cli: b.ctb: Could not open file "
                        "to read.\n");
+    // A name that would show reversed after a right-to-left override.
+    run = RunWith({"json", "x\u202Ebtc.exe"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: x\uFFFDbtc.exe: Could not open file to read.\n");
     // The parser quotes what it did not expect.
     run = RunWith({"show", "a.ctb", "\x1b]0;title\x07\nx"});
     EXPECT_EQ(run.status, 2);
@@ -420,6 +424,8 @@ TEST_F(Cli, ShowDefusesTheFileName) {
         {"C1 CSI as UTF-8",     "n\xc2\x9b" "2J.ctb", "n\uFFFD2J.ctb"},
         {"C1 CSI as one byte",  "n\x9b" "2J.ctb",     "n\uFFFD2J.ctb"},
         {"ESC and BEL",         "n\x1b]0;t\x07.ctb",  "n\uFFFD]0;t\uFFFD.ctb"},
+        {"right-to-left",       "n\u202E" "btc.ctb",  "n\uFFFDbtc.ctb"},
+        {"isolate",             "n\u2067" "x.ctb",    "n\uFFFDx.ctb"},
         {"UTF-8 stays",         "Caf\xc3\xa9.ctb",    "Caf\u00e9.ctb"},
     };
     // clang-format on
