@@ -289,11 +289,14 @@ ChartRow CChartLayout::Row(std::size_t position, double top) const {
     std::vector<Shape>& shapes = row.m_shapes;
     auto cellLeft = [&](Column column) { return m_columnLeft[column]; };
     auto cellWidth = [&](Column column) { return m_columnLeft[column + 1] - m_columnLeft[column]; };
-    auto cellText = [&](Column column, const std::string& text, std::size_t maxLines = 3) {
-        PutLines(shapes,
-                 WrapText(text, cellWidth(column) - 2 * kCellPadding, kCellSize, false, maxLines),
-                 cellLeft(column) + cellWidth(column) / 2, top + kRowHeight / 2, kCellSize, false,
-                 kInk);
+    // A cell's text, wrapped to its width; a second text, if any, starts a line of its own.
+    auto cellText = [&](Column column, const std::string& text, const std::string& more = {}) {
+        const double width = cellWidth(column) - 2 * kCellPadding;
+        std::vector<std::string> lines = WrapText(text, width, kCellSize, false, 3);
+        if (!more.empty())
+            lines.push_back(FitText(more, width, kCellSize, false));
+        PutLines(shapes, lines, cellLeft(column) + cellWidth(column) / 2, top + kRowHeight / 2,
+                 kCellSize, false, kInk);
     };
 
     // Name and description.
@@ -345,10 +348,10 @@ ChartRow CChartLayout::Row(std::size_t position, double top) const {
     cellText(EndColumn, DisplayText(FormatEndStyleText(style)));
     cellText(JoinColumn, DisplayText(FormatJoinStyleText(style)));
     const std::int32_t screening = style.m_nScreen;
-    cellText(ScreeningColumn,
+    cellText(ScreeningColumn, Percent(style),
              ClampScreening(screening) == screening
-                 ? Percent(style)
-                 : Percent(style) + " (as " + std::to_string(ClampScreening(screening)) + "%)");
+                 ? ""
+                 : "(as " + std::to_string(ClampScreening(screening)) + "%)");
     cellText(DitheringColumn, DisplayText(FormatDitheringText(style)));
     cellText(GrayscaleColumn, DisplayText(FormatGrayscaleText(style)));
     cellText(PenColumn, DisplayText(FormatPhysicalPenText(style)));
