@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -58,10 +59,10 @@ std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
                                        const CPlotStyleTable& first, const CPlotStyleTable& second);
 
 // Loads both files, each telling the user why it failed, and compares them. Nothing is left for
-// standard output when either file or the comparison fails.
+// standard output when either file or the comparison fails. A path of "-" is read from `in`.
 std::optional<compare::CTableDiff> LoadAndCompare(const std::filesystem::path& firstPath,
                                                   const std::filesystem::path& secondPath,
                                                   CPlotStyleTable& first, CPlotStyleTable& second,
-                                                  std::ostream& err);
+                                                  std::ostream& err, std::istream* in = nullptr);
 
 } // namespace cli::diff

@@ -24,6 +24,7 @@
 
 #include "AddressSanitizer.h"
 #include "Cli.h"
+#include "CliRun.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
@@ -32,18 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -151,8 +140,9 @@ TEST_F(Cli, BatchGoesOnPastFilesThatFail) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
-                           ": The file is not a valid plot style table.\n" + "dovadude-cli: " +
-                           Path("missing.ctb") + ": Could not open file to read.\n");
+                           ": The file is not a valid plot style table.\n" +
+                           "dovadude-cli: " + Path("missing.ctb") +
+                           ": Could not open file to read. (No such file or directory)\n");
     EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
     EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
     EXPECT_FALSE(fs::exists(out / "broken.csv"));
@@ -178,8 +168,8 @@ TEST_F(Cli, ExitStatuses) {
         bool outEmpty;
         const char* errHas;
     } cases[] = {
-        {{},                                          2, true,  "A subcommand is required"},
-        {{"frobnicate"},                              2, true,  "subcommand"},
+        {{},                                          2, true,  "Usage: dovadude-cli COMMAND"},
+        {{"frobnicate"},                              2, true,  "'frobnicate' is not a command"},
         {{"csv"},                                     2, true,  "FILE is required"},
         {{"csv", "a.ctb", "b.ctb"},                   2, true,  "--out-dir"},
         {{"csv", "a.ctb", "-o", "x", "--out-dir", "d"}, 2, true, "excludes"},
@@ -274,10 +264,10 @@ TEST_F(Cli, EmptyOutputNamesAreUsageErrors) {
         std::vector<std::string> args;
         const char* errStart;
     } cases[] = {
-        {{"csv", Path("acad.ctb"), "-o", ""},                         "--output: "},
-        {{"csv", Path("acad.ctb"), "--output="},                      "--output: "},
-        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "--out-dir: "},
-        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "--out-dir: "},
+        {{"csv", Path("acad.ctb"), "-o", ""},                         "dovadude-cli: csv: --output: "},
+        {{"csv", Path("acad.ctb"), "--output="},                      "dovadude-cli: csv: --output: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "dovadude-cli: csv: --out-dir: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "dovadude-cli: csv: --out-dir: "},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -306,7 +296,7 @@ TEST_F(Cli, BatchNamesAreTakenOnlyByFilesThatWereWritten) {
     } cases[] = {
         {"bad first",     {bad, good},     "dovadude-cli: " + bad + invalid},
         {"bad last",      {good, bad},     "dovadude-cli: " + bad + invalid},
-        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read.\n"},
+        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read. (No such file or directory)\n"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -341,7 +331,7 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
     CliRun run = RunWith({"csv", forged});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: a\uFFFD[2J\uFFFDdovadude-cli: b.ctb: Could not open file "
-                       "to read.\n");
+                       "to read. (No such file or directory)\n");
     // The parser quotes what it did not expect.
     run = RunWith({"show", "a.ctb", "\x1b]0;title\x07\nx"});
     EXPECT_EQ(run.status, 2);

@@ -188,7 +188,8 @@ TEST_F(DiffCli, DamagedFileGetsTheLoadersMessageAndNothingOnStandardOutput) {
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
                            ": The file is not a valid plot style table.\n"
                            "dovadude-cli: " +
-                           Path("missing.ctb") + ": Could not open file to read.\n");
+                           Path("missing.ctb") +
+                           ": Could not open file to read. (No such file or directory)\n");
 }
 
 TEST_F(DiffCli, AFailedWriteIsTroubleNotADifference) {
