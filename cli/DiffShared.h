@@ -52,6 +52,11 @@ Json RealJson(double value);
 // The shortest text that reads back as the same double.
 std::string RealText(double value);
 
+// Whether the field holds a colour, written in the colour form.
+inline bool IsColorField(const CStyleField& field) {
+    return field.m_strKey == "color" || field.m_strKey == "mode_color";
+}
+
 std::string_view ChangeName(compare::StyleChange change);
 
 // The style's colour, for the table it comes from when that table is colour-dependent.

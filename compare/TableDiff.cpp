@@ -12,7 +12,7 @@ namespace compare {
 
 namespace {
 
-template <typename T> std::optional<CValueChange<T>> Change(T oldValue, T newValue) {
+template <typename T> std::optional<CValueChange<T>> Change(const T& oldValue, const T& newValue) {
     if (oldValue == newValue)
         return std::nullopt;
     return CValueChange<T>{oldValue, newValue};
@@ -147,8 +147,13 @@ bool CTableDiff::LineweightTableChanged() const {
     return !m_lineweights.empty() || m_lineweightDisplayUnits.has_value();
 }
 
+bool CTableDiff::TableSettingsChanged() const {
+    return m_description || m_scaleFactor || m_applyFactor;
+}
+
 bool CTableDiff::Same() const {
-    return m_styles.empty() && !m_aciTableAvailable && !LineweightTableChanged();
+    return m_styles.empty() && !m_aciTableAvailable && !LineweightTableChanged() &&
+           !TableSettingsChanged();
 }
 
 CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& second) {
@@ -162,6 +167,10 @@ CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& se
     diff.m_lineweightDisplayUnits =
         Change(first.m_nLineweightDisplayUnits, second.m_nLineweightDisplayUnits);
     diff.m_lineweights = CompareLineweights(first, second);
+    diff.m_description = Change(first.m_strDescription, second.m_strDescription);
+    if (!SameReal(first.m_dScaleFactor, second.m_dScaleFactor))
+        diff.m_scaleFactor = CValueChange<double>{first.m_dScaleFactor, second.m_dScaleFactor};
+    diff.m_applyFactor = Change(first.m_bApplyFactor, second.m_bApplyFactor);
 
     const auto& firstStyles = first.m_arrStyles;
     const auto& secondStyles = second.m_arrStyles;

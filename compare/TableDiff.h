@@ -65,6 +65,10 @@ struct CTableDiff {
     std::optional<CValueChange<std::int32_t>> m_aciTableAvailable;
     std::optional<CValueChange<std::int32_t>> m_lineweightDisplayUnits;
     std::vector<CLineweightChange> m_lineweights; // in position order
+    // The table's own settings; they change no row, so no style.
+    std::optional<CValueChange<std::u16string>> m_description;
+    std::optional<CValueChange<double>> m_scaleFactor; // compared as stored, like the style reals
+    std::optional<CValueChange<std::int32_t>> m_applyFactor;
     // Changed and removed styles in the first table's order, then added ones in the second's.
     std::vector<CStyleDiff> m_styles;
     std::size_t m_nChanged = 0;
@@ -74,6 +78,8 @@ struct CTableDiff {
     bool Same() const;
     // Whether the custom lineweights or their display units differ.
     bool LineweightTableChanged() const;
+    // Whether the table's description, scale_factor or apply_factor differ.
+    bool TableSettingsChanged() const;
 };
 
 // Whether a table is colour-dependent (its aci_table_available was true).

@@ -221,6 +221,9 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
     EXPECT_EQ(run.out, R"({
   "aci_table_available": true,
   "custom_lineweight_display_units": 0,
+  "description": "tiny",
+  "scale_factor": 1.0,
+  "apply_factor": false,
   "custom_lineweights": [
     0.25,
     "inf"
@@ -231,7 +234,17 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
       "localized_name": "Kaffee",
       "description": "a \u001b[31m b",
       "color": -1023475457,
+      "color_parts": {
+        "value": 3271491839,
+        "rgb": "#FF00FF",
+        "top_byte": 194
+      },
       "mode_color": 5,
+      "mode_color_parts": {
+        "value": 5,
+        "rgb": "#000005",
+        "top_byte": 0
+      },
       "color_policy": 3,
       "physical_pen_number": 0,
       "virtual_pen_number": -2,
