@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "ChartCommand.h"
 #include "Diff.h"
 #include "FileIdentity.h"
 #include "PlotStyleFile.h"
@@ -344,6 +345,24 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
             }};
 }
 
+Subcommand AddChart(CLI::App& program, std::istream& in) {
+    const auto options = std::make_shared<cli::ChartOptions>();
+    CLI::App* chart = cli::AddChartCommand(program, *options);
+    return {chart, [options, &in](std::ostream&, std::ostream& err) {
+                const InputFiles inputs({options->file});
+                const cli::ChartFiles files{
+                    [&] { return Load(options->file, in, err); },
+                    [&](const fs::path& target,
+                        const std::function<bool(const cli::TextSink&)>& produce) {
+                        return inputs.Refuse(target, err) ? ExitFileFailed
+                                                          : WriteFile(target, produce, err);
+                    }};
+                return WithinMemory(options->file, err, [&] {
+                    return cli::RunChart(*options, PathFromArgument(options->output), files);
+                });
+            }};
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -362,10 +381,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                "Run 'dovadude-cli COMMAND --help' for a command's options.");
 
     const Subcommand subcommands[] = {
-        AddCsv(app, in),
-        AddShow(app, in),
-        AddJson(app, in),
-        AddDiff(app, in),
+        AddCsv(app, in), AddShow(app, in), AddJson(app, in), AddDiff(app, in), AddChart(app, in),
     };
 
     // No command, `help`, or a word that is no command: the list of commands, as git gives it.
