@@ -146,15 +146,28 @@ private:
     std::map<cli::FileIdentity, std::string> m_files;
 };
 
-int CsvToFile(const std::string& file, const fs::path& target, std::istream& in,
-              std::ostream& err) {
+// Writes one table in the chosen CSV format; false when the write failed.
+using CsvWriter = std::function<bool(const CPlotStyleTable&, const cli::TextSink&)>;
+
+CsvWriter CsvWriterFor(const std::string& format) {
+    if (format == "rfc4180" || format == "tsv") {
+        const cli::DataFormat data =
+            format == "tsv" ? cli::DataFormat::Tsv : cli::DataFormat::Rfc4180;
+        return [data](const CPlotStyleTable& table, const cli::TextSink& write) {
+            return cli::WriteTableData(table, data, write);
+        };
+    }
+    return cli::WriteTableCsv;
+}
+
+int CsvToFile(const std::string& file, const fs::path& target, const CsvWriter& writeCsv,
+              std::istream& in, std::ostream& err) {
     return WithinMemory(file, err, [&] {
         const std::optional<CPlotStyleTable> table = Load(file, in, err);
         if (!table)
             return ExitFileFailed;
         return WriteFile(
-            target, [&](const cli::TextSink& write) { return cli::WriteTableCsv(*table, write); },
-            err);
+            target, [&](const cli::TextSink& write) { return writeCsv(*table, write); }, err);
     });
 }
 
@@ -162,7 +175,7 @@ int CsvToFile(const std::string& file, const fs::path& target, std::istream& in,
 // written, so that a failed input never blocks a later one; two inputs with the same stem would
 // write the same output, and the later one is refused rather than replacing the earlier result.
 int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
-             const InputFiles& inputs, std::ostream& err) {
+             const InputFiles& inputs, const CsvWriter& writeCsv, std::ostream& err) {
     std::error_code error;
     fs::create_directories(outDir, error);
     if (error) {
@@ -189,8 +202,7 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
                 return ExitFileFailed;
             }
             return WriteFile(
-                target,
-                [&](const cli::TextSink& write) { return cli::WriteTableCsv(*table, write); }, err);
+                target, [&](const cli::TextSink& write) { return writeCsv(*table, write); }, err);
         });
         if (result != ExitSuccess) {
             status = ExitFileFailed;
@@ -256,6 +268,7 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
         std::vector<std::string> files;
         std::string output;
         std::string outDir;
+        std::string format = "viewer";
     };
     const auto options = std::make_shared<Options>();
     CLI::App* csv = program.add_subcommand(
@@ -274,9 +287,15 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
             ->type_name("DIR")
             ->check(NotEmpty)
             ->excludes(output);
+    csv->add_option("--format", options->format,
+                    "viewer: the viewer's Output, byte for byte (the default); rfc4180: CSV for "
+                    "spreadsheets and scripts (UTF-8, quoted where needed, CR LF); tsv: "
+                    "tab-separated")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"viewer", "rfc4180", "tsv"}));
     csv->footer("Examples:\n"
                 "  dovadude-cli csv acad.ctb > acad.csv\n"
-                "  dovadude-cli csv -o styles.csv monochrome.ctb\n"
+                "  dovadude-cli csv --format=rfc4180 -o styles.csv monochrome.ctb\n"
                 "  dovadude-cli csv --out-dir csv *.ctb *.stb");
     csv->callback([options, outDir] {
         if (options->files.size() > 1 && outDir->count() == 0)
@@ -287,17 +306,19 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
     });
     return {csv, [options, output, outDir, &in](std::ostream& out, std::ostream& err) {
                 const InputFiles inputs(options->files);
+                const CsvWriter writeCsv = CsvWriterFor(options->format);
                 if (outDir->count() > 0)
-                    return CsvBatch(options->files, PathFromArgument(options->outDir), inputs, err);
+                    return CsvBatch(options->files, PathFromArgument(options->outDir), inputs,
+                                    writeCsv, err);
                 const std::string& file = options->files.front();
                 if (output->count() == 0)
                     return PrintTable(file, in, out, err, [&](const CPlotStyleTable& table) {
-                        cli::WriteTableCsv(table, StreamSink(out));
+                        writeCsv(table, StreamSink(out));
                     });
                 const fs::path target = PathFromArgument(options->output);
                 if (inputs.Refuse(target, err))
                     return ExitFileFailed;
-                return CsvToFile(file, target, in, err);
+                return CsvToFile(file, target, writeCsv, in, err);
             }};
 }
 
