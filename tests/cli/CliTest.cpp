@@ -24,6 +24,7 @@
 
 #include "AddressSanitizer.h"
 #include "Cli.h"
+#include "CliRun.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
@@ -32,23 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // One style that exercises what the list hides: infinities, a stored-only name, control
 // characters and a Latin-1 letter in the file's 8-bit text.
