@@ -12,11 +12,16 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -311,8 +316,12 @@ TEST_F(Cli, BatchNamesAreTakenOnlyByFilesThatWereWritten) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // An export from an earlier run is there: it is no output of this batch, so the good
+        // file replaces it whatever failed before.
         const fs::path out = dir / "stems";
         fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(out / "x.csv") << "old export";
         std::vector<std::string> args = {"csv"};
         args.insert(args.end(), c.files.begin(), c.files.end());
         args.insert(args.end(), {"--out-dir", out.string()});
@@ -342,6 +351,10 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: a\uFFFD[2J\uFFFDdovadude-cli: b.ctb: Could not open file "
                        "to read.\n");
+    // A name that would show reversed after a right-to-left override.
+    run = RunWith({"json", "x\u202Ebtc.exe"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: x\uFFFDbtc.exe: Could not open file to read.\n");
     // The parser quotes what it did not expect.
     run = RunWith({"show", "a.ctb", "\x1b]0;title\x07\nx"});
     EXPECT_EQ(run.status, 2);
@@ -420,6 +433,8 @@ TEST_F(Cli, ShowDefusesTheFileName) {
         {"C1 CSI as UTF-8",     "n\xc2\x9b" "2J.ctb", "n\uFFFD2J.ctb"},
         {"C1 CSI as one byte",  "n\x9b" "2J.ctb",     "n\uFFFD2J.ctb"},
         {"ESC and BEL",         "n\x1b]0;t\x07.ctb",  "n\uFFFD]0;t\uFFFD.ctb"},
+        {"right-to-left",       "n\u202E" "btc.ctb",  "n\uFFFDbtc.ctb"},
+        {"isolate",             "n\u2067" "x.ctb",    "n\uFFFDx.ctb"},
         {"UTF-8 stays",         "Caf\xc3\xa9.ctb",    "Caf\u00e9.ctb"},
     };
     // clang-format on
@@ -568,6 +583,9 @@ TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
     ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
     std::string received;
     std::thread reading([&] {
+        // The reader starts late, so the command meets a full FIFO and must wait for room
+        // rather than fail.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         char buffer[4096];
         for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) != 0;)
             if (got > 0)
@@ -584,15 +602,34 @@ TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
     run = RunWith({"csv", Path("acad.ctb"), "-o", "/dev/null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // A socket refuses to be opened with the same error as an unread FIFO, but it is no FIFO.
+    const fs::path socketPath = dir / "socket";
+    fs::remove(socketPath);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    run = RunWith({"csv", Path("acad.ctb"), "-o", socketPath.string()});
+    ::close(socketFd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + socketPath.string() +
+                           ": cannot write: No such device or address\n");
+    EXPECT_TRUE(fs::is_socket(socketPath));
 }
 
-// The program itself, in a process of its own under an address-space limit, as `ulimit -v` would
-// run it: a fresh process, so that the limit counts what the command takes and nothing else.
-CliRun RunProgramWithin(rlim_t bytes, const std::vector<std::string>& args) {
+// The program itself, in a process of its own, its standard output going to `output`; under an
+// address-space limit, as `ulimit -v` would run it: a fresh process, so that the limit counts
+// what the command takes and nothing else.
+CliRun RunProgram(const std::vector<std::string>& args, const char* output = "/dev/null",
+                  rlim_t addressSpace = RLIM_INFINITY) {
     return InChild([&](int reportFd) {
-        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        ::dup2(::open(output, O_WRONLY), 1);
         ::dup2(reportFd, 2);
-        const rlimit limit = {bytes, bytes};
+        const rlimit limit = {addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
         std::vector<char*> argv = {const_cast<char*>(DOVADUDE_CLI)};
         for (const std::string& arg : args)
@@ -600,6 +637,58 @@ CliRun RunProgramWithin(rlim_t bytes, const std::vector<std::string>& args) {
         argv.push_back(nullptr);
         ::execv(DOVADUDE_CLI, argv.data());
     });
+}
+
+TEST_F(Cli, AFullStandardOutputIsAFailureWithAMessage) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"csv", Path("acad.ctb")},                     1},
+        {{"show", Path("acad.ctb")},                    1},
+        {{"json", Path("acad.ctb")},                    1},
+        {{"diff", Path("acad.ctb"), Path("named.stb")}, 2},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliRun run = RunProgram(c.args, "/dev/full");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "dovadude-cli: cannot write standard output\n");
+    }
+}
+
+TEST_F(Cli, AReadOnlyFileIsNotReplaced) {
+    // Renaming over a file needs only the folder's permission, which the user has here; the
+    // file itself says no. Root may write anything, so the command runs as nobody.
+    const fs::path folder = dir / "readonly";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "out.csv";
+    std::ofstream(target) << "kept";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t Nobody = 65534;
+    if (root) {
+        ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(target.c_str(), Nobody, Nobody), 0);
+    }
+    constexpr int CannotReach = 102;
+    const CliRun run = RunInChild({"csv", Path("acad.ctb"), "-o", target.string()}, [&] {
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(CannotReach);
+        if (::access(Path("acad.ctb").c_str(), R_OK) != 0 ||
+            ::access(folder.c_str(), W_OK | X_OK) != 0)
+            ::_exit(CannotReach);
+    });
+    if (run.status == CannotReach)
+        GTEST_SKIP() << "an unprivileged user cannot reach " << folder;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + target.string() + ": cannot write: Permission denied\n");
+    EXPECT_EQ(ReadAll(target), "kept");
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.csv"});
 }
 
 TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
@@ -639,7 +728,7 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const CliRun run = RunProgramWithin(Limit, c.args);
+        const CliRun run = RunProgram(c.args, "/dev/null", Limit);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
     }

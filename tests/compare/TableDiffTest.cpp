@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "StyleColumns.h"
@@ -294,5 +295,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest, ::testing::Values(
                  CValueChange<std::int32_t>{1, 0}, {}, {}, "", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
+
+// "~0:1": a changed style (first position, count of fields), "-2" removed, "+1" added.
+std::string StyleEvent(const CStyleDiff& style) {
+    const bool added = style.m_change == StyleChange::Added;
+    std::string text(1, "~-+"[static_cast<int>(style.m_change)]);
+    text += std::to_string(added ? style.m_nSecond : style.m_nFirst);
+    if (style.m_change == StyleChange::Changed) {
+        text += ':';
+        text += std::to_string(style.m_fields.size());
+    }
+    return text;
+}
+
+// Writes each difference as it comes, and stops once it has seen `limit` of them.
+struct CRecorder : CDiffVisitor {
+    std::size_t limit = static_cast<std::size_t>(-1);
+    std::vector<std::string> seen;
+
+    bool Lineweight(const CLineweightChange& change) override {
+        seen.push_back("lw" + std::to_string(change.m_nLineweight));
+        return seen.size() < limit;
+    }
+    bool Style(CStyleDiff&& style) override {
+        seen.push_back(StyleEvent(style));
+        return seen.size() < limit;
+    }
+};
+
+TEST(TableDiff, VisitingSeesWhatTheListHoldsOneAtATimeAndStopsWhenAsked) {
+    const CPlotStyleTable first = Table(false, {u"A/x", u"B", u"C", u"D/y"}, {0.25, 0.35, 0.5});
+    const CPlotStyleTable second = Table(false, {u"D/z", u"E", u"A/w", u"B"}, {0.25, 0.3});
+    const CTableDiff diff = CompareTables(first, second);
+    std::vector<std::string> listed;
+    for (const CLineweightChange& change : diff.m_lineweights)
+        listed.push_back("lw" + std::to_string(change.m_nLineweight));
+    for (const CStyleDiff& style : diff.m_styles)
+        listed.push_back(StyleEvent(style));
+    ASSERT_EQ(listed, (std::vector<std::string>{"lw2", "lw3", "~0:1", "-2", "~3:1", "+1"}));
+
+    CRecorder all;
+    const CDiffSummary summary = VisitTableDiff(first, second, all);
+    EXPECT_EQ(all.seen, listed);
+    EXPECT_EQ(summary.m_nLineweights, 2u);
+    EXPECT_EQ(summary.m_nChanged, diff.m_nChanged);
+    EXPECT_EQ(summary.m_nAdded, diff.m_nAdded);
+    EXPECT_EQ(summary.m_nRemoved, diff.m_nRemoved);
+    const CDiffSummary counted = SummarizeTableDiff(first, second);
+    EXPECT_EQ(
+        std::tie(counted.m_nLineweights, counted.m_nChanged, counted.m_nAdded, counted.m_nRemoved),
+        std::tie(summary.m_nLineweights, summary.m_nChanged, summary.m_nAdded, summary.m_nRemoved));
+
+    for (std::size_t limit = 1; limit <= listed.size(); ++limit) {
+        SCOPED_TRACE(limit);
+        CRecorder some;
+        some.limit = limit;
+        EXPECT_FALSE(VisitTableDiff(first, second, some).Same());
+        EXPECT_EQ(some.seen, std::vector<std::string>(listed.begin(), listed.begin() + limit));
+    }
+    EXPECT_FALSE(SameTables(first, second));
+    EXPECT_TRUE(SameTables(first, first));
+}
+
+TEST(TableDiff, SameTablesLooksAtEveryKindOfDifference) {
+    const CPlotStyleTable base = Table(true, {u"A", u"B"}, {0.25}, 1);
+    // clang-format off
+    const struct {
+        const char* what;
+        CPlotStyleTable other;
+    } cases[] = {
+        {"kind",            Table(false, {u"A", u"B"}, {0.25}, 1)},
+        {"units",           Table(true,  {u"A", u"B"}, {0.25}, 0)},
+        {"lineweight",      Table(true,  {u"A", u"B"}, {0.3},  1)},
+        {"lineweight more", Table(true,  {u"A", u"B"}, {0.25, 0.3}, 1)},
+        {"style changed",   Table(true,  {u"A", u"C"}, {0.25}, 1)},
+        {"style removed",   Table(true,  {u"A"},       {0.25}, 1)},
+        {"style added",     Table(true,  {u"A", u"B", u"C"}, {0.25}, 1)},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(SameTables(base, c.other));
+        EXPECT_FALSE(SameTables(c.other, base));
+        EXPECT_FALSE(SummarizeTableDiff(base, c.other).Same());
+    }
+    EXPECT_TRUE(SameTables(base, Table(true, {u"A", u"B"}, {0.25}, 1)));
+}
 
 } // namespace
