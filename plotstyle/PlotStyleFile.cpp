@@ -227,6 +227,12 @@ LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotSt
     return outcome == LoadOutcome::CannotCreateMapping ? LoadOutcome::NotPlotStyleTable : outcome;
 }
 
+LoadOutcome
+LoadPlotStylePieces(const std::function<LoadOutcome(std::span<const unsigned char>&)>& nextPiece,
+                    CPlotStyleTable& table) {
+    return LoadPiecesWithinMemory(nextPiece, table);
+}
+
 LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table) {
     CFileSource source;
     FileSourceOutcome opened;

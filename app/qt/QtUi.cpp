@@ -1,12 +1,17 @@
 #include "QtUi.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <array>
 
 #include "QtDialogWindow.h"
 #include "Resource.h"
@@ -79,6 +84,8 @@ std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTempl
 
 int CQtUi::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
     const std::unique_ptr<CQtDialogWindow> window = CreateDialogWindow(dialog, events);
+    // The first thing the modal run does, with the window shown.
+    QTimer::singleShot(0, window.get(), [&events] { events.OnShown(); });
     return window->exec();
 }
 
@@ -129,6 +136,30 @@ std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
 
 void CQtUi::ShellOpen(std::u16string_view target) {
     QDesktopServices::openUrl(QUrl(ToQString(target), QUrl::TolerantMode));
+}
+
+void CQtUi::SetClipboardText(ui::IDialogWindow& /*owner*/, std::u16string_view text) {
+    QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+std::u16string CQtUi::FullPathName(std::u16string_view path) const {
+    // Made absolute only: ".." after a link means the link's parent, so nothing is folded away.
+    return QDir::current().absoluteFilePath(ToQString(path)).toStdU16String();
+}
+
+std::span<const std::u16string_view> CQtUi::QtOptionsWithValue() {
+    static constexpr std::array<std::u16string_view, 17> kOptions{
+        u"platform",      u"platformpluginpath",
+        u"platformtheme", u"plugin",
+        u"qmljsdebugger", u"qwindowgeometry",
+        u"geometry",      u"qwindowicon",
+        u"icon",          u"qwindowtitle",
+        u"title",         u"name",
+        u"display",       u"style",
+        u"stylesheet",    u"session",
+        u"visual",
+    };
+    return kOptions;
 }
 
 std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
