@@ -129,7 +129,9 @@ std::vector<unsigned char> MakePaddedFile(std::size_t nameLength, std::size_t pa
     // A full flush ends on a byte boundary, where stored blocks can follow.
     deflatePart(before, Z_FULL_FLUSH);
     static const unsigned char kEmptyStoredBlock[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
-    for (std::size_t added = 0; added < padding; added += sizeof kEmptyStoredBlock)
+    const std::size_t blocks = (padding + sizeof kEmptyStoredBlock - 1) / sizeof kEmptyStoredBlock;
+    file.reserve(file.size() + blocks * sizeof kEmptyStoredBlock + 64);
+    for (std::size_t i = 0; i < blocks; ++i)
         file.insert(file.end(), std::begin(kEmptyStoredBlock), std::end(kEmptyStoredBlock));
     deflatePart(after, Z_FINISH);
     deflateEnd(&stream);
