@@ -499,7 +499,9 @@ await test("every cut title and cell carries its whole text, for the mouse and t
     const [expectedLines, shownLines] = await page.evaluate(() => {
         const tr = document.querySelector("#rows tr.current");
         const titles = [...document.querySelectorAll("#titles th")].map((th) => th.textContent);
-        return [[...tr.children].map((td, i) => td.title ? `${titles[i]}: ${td.textContent}` : "")
+        const cutTitles = [...document.querySelectorAll("#titles th")].map((th) => th.title);
+        return [[...tr.children].map((td, i) => td.title || cutTitles[i]
+                                                ? `${titles[i]}: ${td.textContent}` : "")
                     .filter((line) => line),
                 document.getElementById("whole-texts").textContent.split("\n")
                     .filter((line) => line)];
