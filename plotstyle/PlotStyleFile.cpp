@@ -261,6 +261,7 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
                 if (taken > 0) // then a line ended in this output, and only its tail moves
                     std::memmove(text, text + taken, held);
                 if (held == capacity) {
+                    reader.Hold(capacity);
                     std::unique_ptr<char[]> larger(new char[2 * capacity]);
                     std::memcpy(larger.get(), text, held);
                     grownBuffer = std::move(larger);
