@@ -666,7 +666,8 @@ await test("Ctrl+A, Ctrl+C copies the titles and every row as tab-separated text
     }
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     const expected = [titles, ...desktopRows(fixture("named-3.stb"))]
-        .map((cells) => cells.map((cell) => cell.replace(/[\t\r\n]/g, " ")).join("\t") + "\n")
+        .map((cells) => cells.map((cell) => cell.replace(/[\t\n\r\v\f\u0085\u2028\u2029]/g, " "))
+                             .join("\t") + "\n")
         .join("");
     assertEqual(copied, expected, "the clipboard");
     await page.close();

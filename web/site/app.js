@@ -536,11 +536,11 @@
         event.preventDefault();
     });
 
-    // The selected rows as tab-separated text, as the desktop copies them: the titles, then each
-    // selected row in list order, a tab or line break inside a text made a space. Nothing when no
-    // row is selected.
+    // The selected rows as tab-separated text, as the desktop copies them (CopiedRowsText): the
+    // titles, then each selected row in list order, every line ended by "\n", a tab or line break
+    // inside a text made a space. Nothing when no row is selected.
     function selectedText() {
-        const flat = (text) => text.replace(/[\t\r\n]/g, " ");
+        const flat = (text) => text.replace(/[\t\n\r\v\f\u0085\u2028\u2029]/g, " ");
         const lines = [];
         for (let row = 0; row < list.rowCount; ++row) {
             if (!list.selected[row])
