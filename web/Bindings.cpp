@@ -282,15 +282,15 @@ val Csv(std::uintptr_t cells, std::size_t cellCount, std::uintptr_t cellEnds,
 }
 
 // A small table as a file: its text in stored (uncompressed) zlib blocks behind the header.
-std::vector<unsigned char> WarmUpFile() {
+std::vector<unsigned char> WarmUpFile(int change = 0) {
     std::string text = "custom_lineweight_display_units=1\naci_table_available=TRUE\nplot_style{\n";
     for (int i = 0; i < 64; ++i) {
         const std::string n = std::to_string(i);
         text += " " + n + "{\n  name=\"Style " + n + "\n  description=\"Pen " + n +
                 "\n  color=-10066329" + std::to_string(i % 10) +
                 "\n  color_policy=" + std::to_string(i % 4) + "\n  physical_pen_number=" + n +
-                "\n  virtual_pen_number=0\n  screen=100\n  linepattern_size=0.5\n  linetype=" +
-                std::to_string(i % 33) +
+                "\n  virtual_pen_number=0\n  screen=" + std::to_string(100 - change * (i % 3)) +
+                "\n  linepattern_size=0.5\n  linetype=" + std::to_string(i % 33) +
                 "\n  adaptive_linetype=TRUE\n  lineweight=" + std::to_string(i % 3) +
                 "\n  fill_style=73\n  end_style=" + std::to_string(i % 5) +
                 "\n  join_style=" + std::to_string(i % 5) + "\n }\n";
@@ -327,6 +327,13 @@ void WarmUp() {
         g_csv = web::CsvFromCells(rows.m_strCells, rows.m_cellEnds);
     }
     g_csv = std::string();
+    // And the comparison, of two tables that differ in a third of their styles.
+    const std::vector<unsigned char> changed = WarmUpFile(10);
+    CPlotStyleTable first, second;
+    if (plotstyle::LoadPlotStyleBytes(file, first) == plotstyle::LoadOutcome::Loaded &&
+        plotstyle::LoadPlotStyleBytes(changed, second) == plotstyle::LoadOutcome::Loaded)
+        for (int i = 0; i < 30; ++i)
+            compare::CompareTables(first, second);
 }
 
 void Release() {

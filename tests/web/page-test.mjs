@@ -499,7 +499,9 @@ await test("every cut title and cell carries its whole text, for the mouse and t
     const [expectedLines, shownLines] = await page.evaluate(() => {
         const tr = document.querySelector("#rows tr.current");
         const titles = [...document.querySelectorAll("#titles th")].map((th) => th.textContent);
-        return [[...tr.children].map((td, i) => td.title ? `${titles[i]}: ${td.textContent}` : "")
+        const cutTitles = [...document.querySelectorAll("#titles th")].map((th) => th.title);
+        return [[...tr.children].map((td, i) => td.title || cutTitles[i]
+                                                ? `${titles[i]}: ${td.textContent}` : "")
                     .filter((line) => line),
                 document.getElementById("whole-texts").textContent.split("\n")
                     .filter((line) => line)];
@@ -664,7 +666,8 @@ await test("Ctrl+A, Ctrl+C copies the titles and every row as tab-separated text
     }
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     const expected = [titles, ...desktopRows(fixture("named-3.stb"))]
-        .map((cells) => cells.map((cell) => cell.replace(/[\t\r\n]/g, " ")).join("\t") + "\n")
+        .map((cells) => cells.map((cell) => cell.replace(/[\t\n\r\v\f\u0085\u2028\u2029]/g, " "))
+                             .join("\t") + "\n")
         .join("");
     assertEqual(copied, expected, "the clipboard");
     await page.close();

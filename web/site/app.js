@@ -357,7 +357,7 @@
     }
 
     // A cell or title whose text the column cuts carries its whole text as its title, for the
-    // pointer; the keyboard's row shows its cut texts below the list (showWholeTexts).
+    // pointer; for the keyboard's row, a box over the list shows them whole (showWholeTexts).
     function markCutText(element) {
         const cut = element.scrollWidth > element.clientWidth + 1;
         const text = element.textContent;
@@ -374,9 +374,10 @@
         const tr = ui.rows.querySelector("tr.current");
         const lines = [];
         if (tr && keyboardInList && document.activeElement === ui.table) {
+            // Each cell whose text or title is cut, under its whole title.
             [...tr.children].forEach((td, column) => {
-                if (td.title)
-                    lines.push(`${core.columns[column].title}: ${td.title}`);
+                if (td.title || ui.titles.children[column].title)
+                    lines.push(`${core.columns[column].title}: ${td.textContent}`);
             });
         }
         ui.wholeTexts.textContent = lines.join("\n");
@@ -392,7 +393,10 @@
     function showMoreColumns() {
         const more = ui.list.scrollLeft + ui.list.clientWidth < ui.list.scrollWidth - 1;
         ui.moreColumns.hidden = !more;
+        // Inside the list's frame and left of its vertical scroll bar.
         ui.moreColumns.style.height = `${ui.list.clientHeight}px`;
+        ui.moreColumns.style.right = `${ui.list.offsetWidth - ui.list.clientLeft -
+                                        ui.list.clientWidth}px`;
     }
 
     function render() {
@@ -489,6 +493,9 @@
         const tr = event.target.closest("tr");
         if (!tr || tr.dataset.row === undefined)
             return;
+        // Shift extends the selection of rows, not a selection of the page's text.
+        if (event.shiftKey)
+            event.preventDefault();
         ui.table.focus({ preventScroll: true });
         select(Number(tr.dataset.row), { extend: event.shiftKey,
                                          toggle: event.ctrlKey || event.metaKey });
@@ -529,11 +536,11 @@
         event.preventDefault();
     });
 
-    // The selected rows as tab-separated text, as the desktop copies them: the titles, then each
-    // selected row in list order, a tab or line break inside a text made a space. Nothing when no
-    // row is selected.
+    // The selected rows as tab-separated text, as the desktop copies them (CopiedRowsText): the
+    // titles, then each selected row in list order, every line ended by "\n", a tab or line break
+    // inside a text made a space. Nothing when no row is selected.
     function selectedText() {
-        const flat = (text) => text.replace(/[\t\r\n]/g, " ");
+        const flat = (text) => text.replace(/[\t\n\r\v\f\u0085\u2028\u2029]/g, " ");
         const lines = [];
         for (let row = 0; row < list.rowCount; ++row) {
             if (!list.selected[row])
