@@ -6,9 +6,11 @@
 namespace cli {
 
 // Text from outside the program (a file's texts, file names, arguments) made safe to print on a
-// terminal, as UTF-8: every control character (U+0000..U+001F, DEL, U+0080..U+009F) becomes
-// U+FFFD, so no byte a file or a name holds can move the cursor, retitle the window or start a
-// line that looks like one of ours. Everything else is kept as it is.
+// terminal, as UTF-8: every control character (U+0000..U+001F, DEL, U+0080..U+009F) and every
+// character that changes the direction of the text (U+061C, U+200E, U+200F, U+202A..U+202E,
+// U+2066..U+2069) becomes U+FFFD, so no byte a file or a name holds can move the cursor, retitle
+// the window, show a name reversed or start a line that looks like one of ours. Everything else
+// is kept as it is.
 
 // A file's text; an unpaired surrogate also becomes U+FFFD.
 std::string TerminalText(std::u16string_view text);

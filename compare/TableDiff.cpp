@@ -12,17 +12,17 @@ namespace compare {
 
 namespace {
 
-template <typename T> std::optional<CValueChange<T>> Change(T oldValue, T newValue) {
+template <typename T> std::optional<CValueChange<T>> Change(const T& oldValue, const T& newValue) {
     if (oldValue == newValue)
         return std::nullopt;
     return CValueChange<T>{oldValue, newValue};
 }
 
-std::vector<CLineweightChange> CompareLineweights(const CPlotStyleTable& first,
-                                                  const CPlotStyleTable& second) {
+// Visits the custom lineweights that differ, by position; false when the visitor stopped.
+bool VisitLineweights(const CPlotStyleTable& first, const CPlotStyleTable& second,
+                      CDiffSummary& summary, CDiffVisitor& visitor) {
     const auto& oldValues = first.m_arrCustomLineweights;
     const auto& newValues = second.m_arrCustomLineweights;
-    std::vector<CLineweightChange> changes;
     const std::size_t count = std::max(oldValues.GetSize(), newValues.GetSize());
     for (std::size_t i = 0; i < count; ++i) {
         std::optional<double> oldValue, newValue;
@@ -32,10 +32,12 @@ std::vector<CLineweightChange> CompareLineweights(const CPlotStyleTable& first,
             newValue = newValues[i];
         if (oldValue && newValue && SameReal(*oldValue, *newValue))
             continue;
+        ++summary.m_nLineweights;
         // A text under 4 GiB holds fewer than 2^31 lineweight lines, so the position fits.
-        changes.push_back({static_cast<std::int32_t>(i + 1), oldValue, newValue});
+        if (!visitor.Lineweight({static_cast<std::int32_t>(i + 1), oldValue, newValue}))
+            return false;
     }
-    return changes;
+    return true;
 }
 
 CFieldChange CompareField(std::size_t index, const CColorStyle& oldStyle,
@@ -143,30 +145,51 @@ bool IsColorDependent(const CPlotStyleTable& table) {
     return table.m_bAciTableAvailable != 0;
 }
 
-bool CTableDiff::LineweightTableChanged() const {
-    return !m_lineweights.empty() || m_lineweightDisplayUnits.has_value();
+bool CDiffSummary::LineweightTableChanged() const {
+    return m_nLineweights != 0 || m_lineweightDisplayUnits.has_value();
 }
 
-bool CTableDiff::Same() const {
-    return m_styles.empty() && !m_aciTableAvailable && !LineweightTableChanged();
+bool CDiffSummary::TableSettingsChanged() const {
+    return m_description || m_scaleFactor || m_applyFactor;
 }
 
-CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& second) {
-    CTableDiff diff;
+bool CDiffSummary::Same() const {
+    return m_nChanged == 0 && m_nAdded == 0 && m_nRemoved == 0 && !m_aciTableAvailable &&
+           !LineweightTableChanged() && !TableSettingsChanged();
+}
+
+bool CDiffVisitor::Begin(const CDiffSummary&) {
+    return true;
+}
+bool CDiffVisitor::Lineweight(const CLineweightChange&) {
+    return true;
+}
+bool CDiffVisitor::Style(CStyleDiff&&) {
+    return true;
+}
+
+CDiffSummary VisitTableDiff(const CPlotStyleTable& first, const CPlotStyleTable& second,
+                            CDiffVisitor& visitor) {
+    CDiffSummary summary;
     const bool firstColorDependent = IsColorDependent(first);
     const bool secondColorDependent = IsColorDependent(second);
-    diff.m_pairing =
+    summary.m_pairing =
         firstColorDependent && secondColorDependent ? Pairing::ByPosition : Pairing::ByName;
-    diff.m_bKindsDiffer = firstColorDependent != secondColorDependent;
-    diff.m_aciTableAvailable = Change(first.m_bAciTableAvailable, second.m_bAciTableAvailable);
-    diff.m_lineweightDisplayUnits =
+    summary.m_bKindsDiffer = firstColorDependent != secondColorDependent;
+    summary.m_aciTableAvailable = Change(first.m_bAciTableAvailable, second.m_bAciTableAvailable);
+    summary.m_lineweightDisplayUnits =
         Change(first.m_nLineweightDisplayUnits, second.m_nLineweightDisplayUnits);
-    diff.m_lineweights = CompareLineweights(first, second);
+    summary.m_description = Change(first.m_strDescription, second.m_strDescription);
+    if (!SameReal(first.m_dScaleFactor, second.m_dScaleFactor))
+        summary.m_scaleFactor = CValueChange<double>{first.m_dScaleFactor, second.m_dScaleFactor};
+    summary.m_applyFactor = Change(first.m_bApplyFactor, second.m_bApplyFactor);
+    if (!visitor.Begin(summary) || !VisitLineweights(first, second, summary, visitor))
+        return summary;
 
     const auto& firstStyles = first.m_arrStyles;
     const auto& secondStyles = second.m_arrStyles;
     const std::vector<std::size_t> partners =
-        diff.m_pairing == Pairing::ByPosition
+        summary.m_pairing == Pairing::ByPosition
             ? PairByPosition(firstStyles.GetSize(), secondStyles.GetSize())
             : PairByName(firstStyles, secondStyles);
 
@@ -174,9 +197,9 @@ CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& se
     for (std::size_t i = 0; i < partners.size(); ++i) {
         const std::size_t j = partners[i];
         if (j == NoPosition) {
-            diff.m_styles.push_back(
-                {StyleChange::Removed, i, NoPosition, firstStyles[i].m_strName, {}});
-            ++diff.m_nRemoved;
+            ++summary.m_nRemoved;
+            if (!visitor.Style({StyleChange::Removed, i, NoPosition, firstStyles[i].m_strName, {}}))
+                return summary;
             continue;
         }
         paired[j] = true;
@@ -184,18 +207,49 @@ CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& se
             CompareStyles(firstStyles[i], first, secondStyles[j], second);
         if (fields.empty())
             continue;
-        diff.m_styles.push_back(
-            {StyleChange::Changed, i, j, firstStyles[i].m_strName, std::move(fields)});
-        ++diff.m_nChanged;
+        ++summary.m_nChanged;
+        if (!visitor.Style(
+                {StyleChange::Changed, i, j, firstStyles[i].m_strName, std::move(fields)}))
+            return summary;
     }
     for (std::size_t j = 0; j < paired.size(); ++j) {
-        if (!paired[j]) {
-            diff.m_styles.push_back(
-                {StyleChange::Added, NoPosition, j, secondStyles[j].m_strName, {}});
-            ++diff.m_nAdded;
-        }
+        if (paired[j])
+            continue;
+        ++summary.m_nAdded;
+        if (!visitor.Style({StyleChange::Added, NoPosition, j, secondStyles[j].m_strName, {}}))
+            return summary;
     }
-    return diff;
+    return summary;
+}
+
+CDiffSummary SummarizeTableDiff(const CPlotStyleTable& first, const CPlotStyleTable& second) {
+    CDiffVisitor counter;
+    return VisitTableDiff(first, second, counter);
+}
+
+bool SameTables(const CPlotStyleTable& first, const CPlotStyleTable& second) {
+    struct CFirstDifference : CDiffVisitor {
+        bool Begin(const CDiffSummary& settings) override { return settings.Same(); }
+        bool Lineweight(const CLineweightChange&) override { return false; }
+        bool Style(CStyleDiff&&) override { return false; }
+    } visitor;
+    return VisitTableDiff(first, second, visitor).Same();
+}
+
+CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& second) {
+    struct CCollector : CDiffVisitor {
+        CTableDiff diff;
+        bool Lineweight(const CLineweightChange& change) override {
+            diff.m_lineweights.push_back(change);
+            return true;
+        }
+        bool Style(CStyleDiff&& style) override {
+            diff.m_styles.push_back(std::move(style));
+            return true;
+        }
+    } collector;
+    static_cast<CDiffSummary&>(collector.diff) = VisitTableDiff(first, second, collector);
+    return std::move(collector.diff);
 }
 
 } // namespace compare

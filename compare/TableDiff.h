@@ -59,14 +59,18 @@ struct CLineweightChange {
     std::optional<double> m_old, m_new; // empty where the table has no such entry
 };
 
-struct CTableDiff {
+// What is known of two tables' differences without holding them: their own settings, and how
+// many differences of each kind there are.
+struct CDiffSummary {
     Pairing m_pairing = Pairing::ByName;
     bool m_bKindsDiffer = false; // one table colour-dependent, the other named
     std::optional<CValueChange<std::int32_t>> m_aciTableAvailable;
     std::optional<CValueChange<std::int32_t>> m_lineweightDisplayUnits;
-    std::vector<CLineweightChange> m_lineweights; // in position order
-    // Changed and removed styles in the first table's order, then added ones in the second's.
-    std::vector<CStyleDiff> m_styles;
+    std::size_t m_nLineweights = 0; // custom lineweight entries that differ
+    // The table's own settings; they change no row, so no style.
+    std::optional<CValueChange<std::u16string>> m_description;
+    std::optional<CValueChange<double>> m_scaleFactor; // compared as stored, like the style reals
+    std::optional<CValueChange<std::int32_t>> m_applyFactor;
     std::size_t m_nChanged = 0;
     std::size_t m_nAdded = 0;
     std::size_t m_nRemoved = 0;
@@ -74,13 +78,47 @@ struct CTableDiff {
     bool Same() const;
     // Whether the custom lineweights or their display units differ.
     bool LineweightTableChanged() const;
+    // Whether the table's description, scale_factor or apply_factor differ.
+    bool TableSettingsChanged() const;
+};
+
+// Every difference, held.
+struct CTableDiff : CDiffSummary {
+    std::vector<CLineweightChange> m_lineweights; // in position order
+    // Changed and removed styles in the first table's order, then added ones in the second's.
+    std::vector<CStyleDiff> m_styles;
+};
+
+// Receives the differences of two tables one at a time, in the order CTableDiff lists them, so
+// that a caller can write or count them without holding them all. Each call returns whether to go
+// on; false ends the comparison there.
+class CDiffVisitor {
+public:
+    virtual ~CDiffVisitor() = default;
+    // First of all, with the tables' own settings (the counts are still 0).
+    virtual bool Begin(const CDiffSummary& settings);
+    virtual bool Lineweight(const CLineweightChange& change);
+    // The style's entry is the visitor's to keep.
+    virtual bool Style(CStyleDiff&& style);
 };
 
 // Whether a table is colour-dependent (its aci_table_available was true).
 bool IsColorDependent(const CPlotStyleTable& table);
 
-// Pairs the styles of the two tables and lists every stored difference. Takes O(n log n) time in
-// the number of styles whatever their names, so a crafted file cannot make it slow.
+// Pairs the styles of the two tables and hands every stored difference to `visitor`, holding none
+// of them. Returns the summary of what was compared: all of it, or what came before the visitor
+// stopped (enough to tell that the tables differ). Takes O(n log n) time in the number of styles
+// whatever their names, so a crafted file cannot make it slow, and memory for the pairing only.
+CDiffSummary VisitTableDiff(const CPlotStyleTable& first, const CPlotStyleTable& second,
+                            CDiffVisitor& visitor);
+
+// The summary alone: every difference counted, none held.
+CDiffSummary SummarizeTableDiff(const CPlotStyleTable& first, const CPlotStyleTable& second);
+
+// Whether the tables are the same; stops at the first difference.
+bool SameTables(const CPlotStyleTable& first, const CPlotStyleTable& second);
+
+// Pairs the styles of the two tables and lists every stored difference.
 CTableDiff CompareTables(const CPlotStyleTable& first, const CPlotStyleTable& second);
 
 } // namespace compare

@@ -22,8 +22,14 @@ public:
     // Reads the complete lines at the start of `text`, the next piece of the text, which holds no
     // zero byte. Returns how many bytes it took: everything up to the last CR or LF; the rest
     // begins a line that the next piece goes on with, and must start that piece. With `bLast` the
-    // text ends here, so the last line needs no line end and everything is taken.
+    // text ends here, so the last line needs no line end and everything is taken. However the text
+    // is cut, each byte is searched for a line end once.
     std::size_t Read(std::string_view text, bool bLast);
+
+    // Counts `bytes` more that the load holds outside the table's own memory (the text it reads,
+    // the lineweights) against the load's memory budget, which the table's memory shares. Throws
+    // std::bad_alloc when the load would go past it.
+    void Hold(std::size_t bytes);
 
 private:
     template <typename Char> void ReadLine(std::basic_string_view<Char> line);
@@ -36,4 +42,8 @@ private:
     CColorStyle* m_pCurrent = nullptr;      // the record opened last, if any
     std::unique_ptr<char16_t[]> m_pDecoded; // the last line that was not pure ASCII, decoded
     std::size_t m_nDecodedCapacity = 0;
+    std::size_t m_nBudget;       // the most the load may take, the table's memory included
+    std::size_t m_nHeld = 0;     // of it, what the load holds outside the table's memory
+    std::size_t m_nSearched = 0; // bytes of the unfinished line already searched for its end
+    unsigned m_nSearchedHighBits = 0;
 };

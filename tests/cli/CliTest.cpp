@@ -12,11 +12,16 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 
 #include "AddressSanitizer.h"
 #include "Cli.h"
+#include "CliRun.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
@@ -32,23 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // One style that exercises what the list hides: infinities, a stored-only name, control
 // characters and a Latin-1 letter in the file's 8-bit text.
@@ -151,8 +140,9 @@ TEST_F(Cli, BatchGoesOnPastFilesThatFail) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
-                           ": The file is not a valid plot style table.\n" + "dovadude-cli: " +
-                           Path("missing.ctb") + ": Could not open file to read.\n");
+                           ": The file is not a valid plot style table.\n" +
+                           "dovadude-cli: " + Path("missing.ctb") +
+                           ": Could not open file to read. (No such file or directory)\n");
     EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
     EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
     EXPECT_FALSE(fs::exists(out / "broken.csv"));
@@ -178,8 +168,8 @@ TEST_F(Cli, ExitStatuses) {
         bool outEmpty;
         const char* errHas;
     } cases[] = {
-        {{},                                          2, true,  "A subcommand is required"},
-        {{"frobnicate"},                              2, true,  "subcommand"},
+        {{},                                          2, true,  "Usage: dovadude-cli COMMAND"},
+        {{"frobnicate"},                              2, true,  "'frobnicate' is not a command"},
         {{"csv"},                                     2, true,  "FILE is required"},
         {{"csv", "a.ctb", "b.ctb"},                   2, true,  "--out-dir"},
         {{"csv", "a.ctb", "-o", "x", "--out-dir", "d"}, 2, true, "excludes"},
@@ -231,6 +221,9 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
     EXPECT_EQ(run.out, R"({
   "aci_table_available": true,
   "custom_lineweight_display_units": 0,
+  "description": "tiny",
+  "scale_factor": 1.0,
+  "apply_factor": false,
   "custom_lineweights": [
     0.25,
     "inf"
@@ -241,7 +234,17 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
       "localized_name": "Kaffee",
       "description": "a \u001b[31m b",
       "color": -1023475457,
+      "color_parts": {
+        "value": 3271491839,
+        "rgb": "#FF00FF",
+        "top_byte": 194
+      },
       "mode_color": 5,
+      "mode_color_parts": {
+        "value": 5,
+        "rgb": "#000005",
+        "top_byte": 0
+      },
       "color_policy": 3,
       "physical_pen_number": 0,
       "virtual_pen_number": -2,
@@ -274,10 +277,10 @@ TEST_F(Cli, EmptyOutputNamesAreUsageErrors) {
         std::vector<std::string> args;
         const char* errStart;
     } cases[] = {
-        {{"csv", Path("acad.ctb"), "-o", ""},                         "--output: "},
-        {{"csv", Path("acad.ctb"), "--output="},                      "--output: "},
-        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "--out-dir: "},
-        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "--out-dir: "},
+        {{"csv", Path("acad.ctb"), "-o", ""},                         "dovadude-cli: csv: --output: "},
+        {{"csv", Path("acad.ctb"), "--output="},                      "dovadude-cli: csv: --output: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "dovadude-cli: csv: --out-dir: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "dovadude-cli: csv: --out-dir: "},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -306,13 +309,17 @@ TEST_F(Cli, BatchNamesAreTakenOnlyByFilesThatWereWritten) {
     } cases[] = {
         {"bad first",     {bad, good},     "dovadude-cli: " + bad + invalid},
         {"bad last",      {good, bad},     "dovadude-cli: " + bad + invalid},
-        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read.\n"},
+        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read. (No such file or directory)\n"},
     };
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // An export from an earlier run is there: it is no output of this batch, so the good
+        // file replaces it whatever failed before.
         const fs::path out = dir / "stems";
         fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(out / "x.csv") << "old export";
         std::vector<std::string> args = {"csv"};
         args.insert(args.end(), c.files.begin(), c.files.end());
         args.insert(args.end(), {"--out-dir", out.string()});
@@ -341,7 +348,13 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
     CliRun run = RunWith({"csv", forged});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: a\uFFFD[2J\uFFFDdovadude-cli: b.ctb: Could not open file "
-                       "to read.\n");
+                       "to read. (No such file or directory)\n");
+    // A name that would show reversed after a right-to-left override.
+    run = RunWith({"json", "x\u202Ebtc.exe"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.err,
+        "dovadude-cli: x\uFFFDbtc.exe: Could not open file to read. (No such file or directory)\n");
     // The parser quotes what it did not expect.
     run = RunWith({"show", "a.ctb", "\x1b]0;title\x07\nx"});
     EXPECT_EQ(run.status, 2);
@@ -420,6 +433,8 @@ TEST_F(Cli, ShowDefusesTheFileName) {
         {"C1 CSI as UTF-8",     "n\xc2\x9b" "2J.ctb", "n\uFFFD2J.ctb"},
         {"C1 CSI as one byte",  "n\x9b" "2J.ctb",     "n\uFFFD2J.ctb"},
         {"ESC and BEL",         "n\x1b]0;t\x07.ctb",  "n\uFFFD]0;t\uFFFD.ctb"},
+        {"right-to-left",       "n\u202E" "btc.ctb",  "n\uFFFDbtc.ctb"},
+        {"isolate",             "n\u2067" "x.ctb",    "n\uFFFDx.ctb"},
         {"UTF-8 stays",         "Caf\xc3\xa9.ctb",    "Caf\u00e9.ctb"},
     };
     // clang-format on
@@ -568,6 +583,9 @@ TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
     ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
     std::string received;
     std::thread reading([&] {
+        // The reader starts late, so the command meets a full FIFO and must wait for room
+        // rather than fail.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         char buffer[4096];
         for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) != 0;)
             if (got > 0)
@@ -584,15 +602,34 @@ TEST_F(Cli, TargetsThatAreNotFilesAreWrittenDirectlyAndNeverReplaced) {
     run = RunWith({"csv", Path("acad.ctb"), "-o", "/dev/null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // A socket refuses to be opened with the same error as an unread FIFO, but it is no FIFO.
+    const fs::path socketPath = dir / "socket";
+    fs::remove(socketPath);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    run = RunWith({"csv", Path("acad.ctb"), "-o", socketPath.string()});
+    ::close(socketFd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + socketPath.string() +
+                           ": cannot write: No such device or address\n");
+    EXPECT_TRUE(fs::is_socket(socketPath));
 }
 
-// The program itself, in a process of its own under an address-space limit, as `ulimit -v` would
-// run it: a fresh process, so that the limit counts what the command takes and nothing else.
-CliRun RunProgramWithin(rlim_t bytes, const std::vector<std::string>& args) {
+// The program itself, in a process of its own, its standard output going to `output`; under an
+// address-space limit, as `ulimit -v` would run it: a fresh process, so that the limit counts
+// what the command takes and nothing else.
+CliRun RunProgram(const std::vector<std::string>& args, const char* output = "/dev/null",
+                  rlim_t addressSpace = RLIM_INFINITY) {
     return InChild([&](int reportFd) {
-        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        ::dup2(::open(output, O_WRONLY), 1);
         ::dup2(reportFd, 2);
-        const rlimit limit = {bytes, bytes};
+        const rlimit limit = {addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
         std::vector<char*> argv = {const_cast<char*>(DOVADUDE_CLI)};
         for (const std::string& arg : args)
@@ -600,6 +637,58 @@ CliRun RunProgramWithin(rlim_t bytes, const std::vector<std::string>& args) {
         argv.push_back(nullptr);
         ::execv(DOVADUDE_CLI, argv.data());
     });
+}
+
+TEST_F(Cli, AFullStandardOutputIsAFailureWithAMessage) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"csv", Path("acad.ctb")},                     1},
+        {{"show", Path("acad.ctb")},                    1},
+        {{"json", Path("acad.ctb")},                    1},
+        {{"diff", Path("acad.ctb"), Path("named.stb")}, 2},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliRun run = RunProgram(c.args, "/dev/full");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "dovadude-cli: cannot write standard output\n");
+    }
+}
+
+TEST_F(Cli, AReadOnlyFileIsNotReplaced) {
+    // Renaming over a file needs only the folder's permission, which the user has here; the
+    // file itself says no. Root may write anything, so the command runs as nobody.
+    const fs::path folder = dir / "readonly";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "out.csv";
+    std::ofstream(target) << "kept";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t Nobody = 65534;
+    if (root) {
+        ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(target.c_str(), Nobody, Nobody), 0);
+    }
+    constexpr int CannotReach = 102;
+    const CliRun run = RunInChild({"csv", Path("acad.ctb"), "-o", target.string()}, [&] {
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(CannotReach);
+        if (::access(Path("acad.ctb").c_str(), R_OK) != 0 ||
+            ::access(folder.c_str(), W_OK | X_OK) != 0)
+            ::_exit(CannotReach);
+    });
+    if (run.status == CannotReach)
+        GTEST_SKIP() << "an unprivileged user cannot reach " << folder;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + target.string() + ": cannot write: Permission denied\n");
+    EXPECT_EQ(ReadAll(target), "kept");
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.csv"});
 }
 
 TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
@@ -639,7 +728,7 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const CliRun run = RunProgramWithin(Limit, c.args);
+        const CliRun run = RunProgram(c.args, "/dev/null", Limit);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "TerminalText.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -35,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalBytes, ::testing::Values(
     BytesCase{"OverlongEscape",  "\xC0\x9B",                   "\uFFFD\uFFFD"},
     BytesCase{"Surrogate",       "\xED\xA0\x80",               "\uFFFD\uFFFD\uFFFD"},
     BytesCase{"AboveUnicode",    "\xF4\x90\x80\x80",           "\uFFFD\uFFFD\uFFFD\uFFFD"},
-    BytesCase{"HighestScalar",   "\xF4\x8F\xBF\xBF",           "\xF4\x8F\xBF\xBF"}),
+    BytesCase{"HighestScalar",   "\xF4\x8F\xBF\xBF",           "\xF4\x8F\xBF\xBF"},
+    BytesCase{"RightToLeft",     "evil\u202Egnp.ctb",          "evil\uFFFDgnp.ctb"},
+    BytesCase{"Isolates",        "a\u2067b\u2069c",            "a\uFFFDb\uFFFDc"},
+    BytesCase{"Marks",           "\u200E\u200F\u061C",         "\uFFFD\uFFFD\uFFFD"},
+    BytesCase{"JoinersStay",     "\u200C\u200D",               "\u200C\u200D"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -45,6 +53,42 @@ TEST(TerminalText, FileTextsFollowTheSameRule) {
     EXPECT_EQ(cli::TerminalText(std::u16string_view(u"a\x1b[31m\x7f\x85\x9f\xa0z")),
               "a\uFFFD[31m\uFFFD\uFFFD\uFFFD\u00a0z");
     EXPECT_EQ(cli::TerminalText(std::u16string_view(u"x\xD800y\xDC00")), "x\uFFFDy\uFFFD");
+}
+
+// Every code point, through both entry points: exactly the controls and the characters that turn a
+// line's direction are replaced, and nothing beside them.
+TEST(TerminalText, ReplacesExactlyTheControlsAndDirectionCharacters) {
+    // C0 with U+001F and the rest that no other case names, DEL and C1, the Arabic letter mark,
+    // the left-to-right and right-to-left marks, the embeddings and overrides, the isolates.
+    constexpr std::pair<char32_t, char32_t> Replaced[] = {
+        {0x00, 0x1F},     {0x7F, 0x9F},     {0x061C, 0x061C},
+        {0x200E, 0x200F}, {0x202A, 0x202E}, {0x2066, 0x2069},
+    };
+    const auto replaced = [&](char32_t cp) {
+        return std::any_of(std::begin(Replaced), std::end(Replaced), [cp](const auto& range) {
+            return cp >= range.first && cp <= range.second;
+        });
+    };
+    std::size_t wrong = 0;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        std::u16string unit;
+        if (cp < 0x10000) {
+            unit = std::u16string(1, static_cast<char16_t>(cp));
+        } else {
+            unit = {static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)),
+                    static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+        }
+        const std::string bytes = cli::ToUtf8(unit);
+        const std::string expected = replaced(cp) ? "\uFFFD" : bytes;
+        const std::string fromText = cli::TerminalText(std::u16string_view(unit));
+        const std::string fromBytes = cli::TerminalText(std::string_view(bytes));
+        if ((fromText != expected || fromBytes != expected) && ++wrong <= 5)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp) << " shown as "
+                          << fromText << " and " << fromBytes;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace

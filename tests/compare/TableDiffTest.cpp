@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "StyleColumns.h"
@@ -295,4 +296,129 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 
+// "~0:1": a changed style (first position, count of fields), "-2" removed, "+1" added.
+std::string StyleEvent(const CStyleDiff& style) {
+    const bool added = style.m_change == StyleChange::Added;
+    std::string text(1, "~-+"[static_cast<int>(style.m_change)]);
+    text += std::to_string(added ? style.m_nSecond : style.m_nFirst);
+    if (style.m_change == StyleChange::Changed) {
+        text += ':';
+        text += std::to_string(style.m_fields.size());
+    }
+    return text;
+}
+
+// Writes each difference as it comes, and stops once it has seen `limit` of them.
+struct CRecorder : CDiffVisitor {
+    std::size_t limit = static_cast<std::size_t>(-1);
+    std::vector<std::string> seen;
+
+    bool Lineweight(const CLineweightChange& change) override {
+        seen.push_back("lw" + std::to_string(change.m_nLineweight));
+        return seen.size() < limit;
+    }
+    bool Style(CStyleDiff&& style) override {
+        seen.push_back(StyleEvent(style));
+        return seen.size() < limit;
+    }
+};
+
+TEST(TableDiff, VisitingSeesWhatTheListHoldsOneAtATimeAndStopsWhenAsked) {
+    const CPlotStyleTable first = Table(false, {u"A/x", u"B", u"C", u"D/y"}, {0.25, 0.35, 0.5});
+    const CPlotStyleTable second = Table(false, {u"D/z", u"E", u"A/w", u"B"}, {0.25, 0.3});
+    const CTableDiff diff = CompareTables(first, second);
+    std::vector<std::string> listed;
+    for (const CLineweightChange& change : diff.m_lineweights)
+        listed.push_back("lw" + std::to_string(change.m_nLineweight));
+    for (const CStyleDiff& style : diff.m_styles)
+        listed.push_back(StyleEvent(style));
+    ASSERT_EQ(listed, (std::vector<std::string>{"lw2", "lw3", "~0:1", "-2", "~3:1", "+1"}));
+
+    CRecorder all;
+    const CDiffSummary summary = VisitTableDiff(first, second, all);
+    EXPECT_EQ(all.seen, listed);
+    EXPECT_EQ(summary.m_nLineweights, 2u);
+    EXPECT_EQ(summary.m_nChanged, diff.m_nChanged);
+    EXPECT_EQ(summary.m_nAdded, diff.m_nAdded);
+    EXPECT_EQ(summary.m_nRemoved, diff.m_nRemoved);
+    const CDiffSummary counted = SummarizeTableDiff(first, second);
+    EXPECT_EQ(
+        std::tie(counted.m_nLineweights, counted.m_nChanged, counted.m_nAdded, counted.m_nRemoved),
+        std::tie(summary.m_nLineweights, summary.m_nChanged, summary.m_nAdded, summary.m_nRemoved));
+
+    for (std::size_t limit = 1; limit <= listed.size(); ++limit) {
+        SCOPED_TRACE(limit);
+        CRecorder some;
+        some.limit = limit;
+        EXPECT_FALSE(VisitTableDiff(first, second, some).Same());
+        EXPECT_EQ(some.seen, std::vector<std::string>(listed.begin(), listed.begin() + limit));
+    }
+    EXPECT_FALSE(SameTables(first, second));
+    EXPECT_TRUE(SameTables(first, first));
+}
+
+TEST(TableDiff, SameTablesLooksAtEveryKindOfDifference) {
+    const CPlotStyleTable base = Table(true, {u"A", u"B"}, {0.25}, 1);
+    // clang-format off
+    const struct {
+        const char* what;
+        CPlotStyleTable other;
+    } cases[] = {
+        {"kind",            Table(false, {u"A", u"B"}, {0.25}, 1)},
+        {"units",           Table(true,  {u"A", u"B"}, {0.25}, 0)},
+        {"lineweight",      Table(true,  {u"A", u"B"}, {0.3},  1)},
+        {"lineweight more", Table(true,  {u"A", u"B"}, {0.25, 0.3}, 1)},
+        {"style changed",   Table(true,  {u"A", u"C"}, {0.25}, 1)},
+        {"style removed",   Table(true,  {u"A"},       {0.25}, 1)},
+        {"style added",     Table(true,  {u"A", u"B", u"C"}, {0.25}, 1)},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(SameTables(base, c.other));
+        EXPECT_FALSE(SameTables(c.other, base));
+        EXPECT_FALSE(SummarizeTableDiff(base, c.other).Same());
+    }
+    EXPECT_TRUE(SameTables(base, Table(true, {u"A", u"B"}, {0.25}, 1)));
+}
+
 } // namespace
+
+// The table's own settings differ without touching a style or the lineweight table.
+TEST(TableDiff, TableSettingsAreTableLevelChanges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
+    const struct {
+        const char* label;
+        std::u16string description;
+        double scale;
+        std::int32_t apply;
+        bool description_, scale_, apply_;
+    } cases[] = {
+        {"same",        u"office", 1.0,  0, false, false, false},
+        {"description", u"Office", 1.0,  0, true,  false, false},
+        {"scale",       u"office", 2.5,  0, false, true,  false},
+        {"negative 0",  u"office", -0.0, 0, false, true,  false},
+        {"apply",       u"office", 1.0,  1, false, false, true},
+    };
+    // clang-format on
+    CPlotStyleTable first = Table(true, {u"A"}, {0.25});
+    first.m_strDescription = u"office";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CPlotStyleTable second = Table(true, {u"A"}, {0.25});
+        second.m_strDescription = c.description;
+        second.m_dScaleFactor = c.scale;
+        second.m_bApplyFactor = c.apply;
+        const CTableDiff diff = CompareTables(first, second);
+        EXPECT_EQ(diff.m_description.has_value(), c.description_);
+        EXPECT_EQ(diff.m_scaleFactor.has_value(), c.scale_);
+        EXPECT_EQ(diff.m_applyFactor.has_value(), c.apply_);
+        EXPECT_EQ(diff.Same(), !c.description_ && !c.scale_ && !c.apply_);
+        EXPECT_FALSE(diff.LineweightTableChanged());
+        EXPECT_TRUE(diff.m_styles.empty());
+    }
+    // A scale factor that is not a number is the same stored value as itself.
+    first.m_dScaleFactor = nan;
+    EXPECT_TRUE(CompareTables(first, first).Same());
+}

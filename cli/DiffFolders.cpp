@@ -1,0 +1,138 @@
+#include "DiffFolders.h"
+
+#include <optional>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "DiffJson.h"
+#include "DiffShared.h"
+#include "DiffText.h"
+#include "TerminalText.h"
+
+namespace fs = std::filesystem;
+
+namespace cli::diff {
+
+namespace {
+
+bool IsTableName(const fs::path& path) {
+    std::string extension = PathBytes(path.extension());
+    for (char& ch : extension)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return extension == ".ctb" || extension == ".stb";
+}
+
+// The plot style files below `root`, by their path relative to it. Folders that cannot be read
+// are reported and the rest is still listed. Linked folders are not followed, so a link that
+// points back up cannot make the walk endless.
+std::set<fs::path> ListTables(const fs::path& root, bool recursive, bool& trouble,
+                              std::ostream& err) {
+    std::set<fs::path> found;
+    std::vector<fs::path> pending = {fs::path()};
+    while (!pending.empty()) {
+        const fs::path relative = std::move(pending.back());
+        pending.pop_back();
+        const fs::path folder = relative.empty() ? root : root / relative;
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            const fs::directory_entry& entry = *it;
+            std::error_code statusError;
+            const fs::path name = relative / entry.path().filename();
+            if (entry.is_directory(statusError)) {
+                if (recursive && !entry.is_symlink(statusError))
+                    pending.push_back(name);
+            } else if (IsTableName(name)) {
+                found.insert(name);
+            }
+        }
+        if (error) {
+            err << ProgramName << ": " << Shown(folder) << ": " << TerminalText(error.message())
+                << '\n';
+            trouble = true;
+        }
+    }
+    return found;
+}
+
+void WriteOnlyIn(const fs::path& root, const fs::path& name, std::ostream& out) {
+    out << "Only in " << Shown(name.has_parent_path() ? root / name.parent_path() : root) << ": "
+        << Shown(name.filename()) << '\n';
+}
+
+} // namespace
+
+int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const DiffOptions& options,
+                std::ostream& out, std::ostream& err) {
+    bool trouble = false, different = false;
+    const std::set<fs::path> firstNames = ListTables(firstRoot, options.recursive, trouble, err);
+    const std::set<fs::path> secondNames = ListTables(secondRoot, options.recursive, trouble, err);
+    std::set<fs::path> names = firstNames;
+    names.insert(secondNames.begin(), secondNames.end());
+
+    std::vector<fs::path> onlyFirst, onlySecond;
+    std::optional<JsonObjectWriter> object;
+    bool firstFile = true;
+    if (options.json)
+        object.emplace(out, 0);
+    if (object) {
+        object->Member("first", PathBytes(firstRoot));
+        object->Member("second", PathBytes(secondRoot));
+        object->Key("files") << '[';
+    }
+    for (const fs::path& name : names) {
+        const bool inFirst = firstNames.count(name) != 0;
+        const bool inSecond = secondNames.count(name) != 0;
+        if (!inFirst || !inSecond) {
+            different = true;
+            (inFirst ? onlyFirst : onlySecond).push_back(name);
+            if (!object)
+                WriteOnlyIn(inFirst ? firstRoot : secondRoot, name, out);
+            continue;
+        }
+        const fs::path firstPath = firstRoot / name, secondPath = secondRoot / name;
+        CPlotStyleTable first, second;
+        const std::optional<compare::CTableDiff> diff =
+            LoadAndCompare(firstPath, secondPath, first, second, err);
+        if (!diff)
+            trouble = true;
+        if (diff && !diff->Same())
+            different = true;
+        if (object) {
+            out << (firstFile ? "\n" : ",\n") << "    ";
+            firstFile = false;
+            JsonObjectWriter file(out, 2);
+            file.Member("name", PathBytes(name));
+            file.Member("status", !diff ? "failed" : diff->Same() ? "same" : "different");
+            if (diff)
+                file.Member("summary", SummaryJson(*diff));
+            if (diff && options.verbose) {
+                file.Key("diff");
+                WriteDiffJson(firstPath, secondPath, *diff, first, second, out, 3);
+            }
+            file.End();
+        } else if (diff && !diff->Same()) {
+            if (options.brief) {
+                WriteFilesDiffer(firstPath, secondPath, out);
+            } else {
+                out << Shown(name) << ": " << Summary(*diff) << '\n';
+                if (options.verbose)
+                    WriteDetails(*diff, first, second, out, "  ");
+            }
+        }
+    }
+    if (object) {
+        out << (firstFile ? "]" : "\n  ]");
+        const auto toJson = [](const fs::path& name) { return Json(PathBytes(name)); };
+        object->Array("only_in_first", onlyFirst, toJson);
+        object->Array("only_in_second", onlySecond, toJson);
+        object->Member("same", !different && !trouble);
+        object->End();
+        out << '\n';
+    }
+    return trouble ? ExitTrouble : different ? ExitDifferent : ExitSame;
+}
+
+} // namespace cli::diff

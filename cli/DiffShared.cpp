@@ -1,0 +1,92 @@
+#include "DiffShared.h"
+
+#include <array>
+#include <cmath>
+#include <new>
+#include <sstream>
+
+#include "PlotStyleFile.h"
+#include "TableInput.h"
+#include "TerminalText.h"
+
+namespace fs = std::filesystem;
+
+namespace cli::diff {
+
+std::string PathBytes(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string Shown(const fs::path& path) {
+    return TerminalText(PathBytes(path));
+}
+
+std::string Dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string_view NonFiniteText(double value) {
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+}
+
+Json RealJson(double value) {
+    return std::isfinite(value) ? Json(value) : Json(NonFiniteText(value));
+}
+
+std::string RealText(double value) {
+    return std::isfinite(value) ? Dump(value) : std::string(NonFiniteText(value));
+}
+
+std::string_view ChangeName(compare::StyleChange change) {
+    static constexpr std::array<std::string_view, 3> Names = {"changed", "removed", "added"};
+    return Names[static_cast<std::size_t>(change)];
+}
+
+std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
+                                       const CPlotStyleTable& first,
+                                       const CPlotStyleTable& second) {
+    if (style.m_change != compare::StyleChange::Added && compare::IsColorDependent(first))
+        return style.m_nFirst + 1;
+    if (style.m_change != compare::StyleChange::Removed && compare::IsColorDependent(second))
+        return style.m_nSecond + 1;
+    return std::nullopt;
+}
+
+namespace {
+
+// A table too large for the memory there is fails as any other file that cannot be read.
+bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::ostream& err) {
+    std::istringstream noInput;
+    LoadFailure failure{plotstyle::LoadOutcome::NotPlotStyleTable, {}};
+    try {
+        if (LoadTable(path, in != nullptr ? *in : noInput, table, failure))
+            return true;
+    } catch (const std::bad_alloc&) {
+        table = CPlotStyleTable();
+        failure = {plotstyle::LoadOutcome::NotPlotStyleTable, {}};
+    }
+    err << ProgramName << ": " << Shown(path) << ": " << TerminalText(failure.Text()) << '\n';
+    return false;
+}
+
+} // namespace
+
+std::optional<compare::CTableDiff> LoadAndCompare(const fs::path& firstPath,
+                                                  const fs::path& secondPath,
+                                                  CPlotStyleTable& first, CPlotStyleTable& second,
+                                                  std::ostream& err, std::istream* in) {
+    const bool firstLoaded = Load(firstPath, in, first, err);
+    const bool secondLoaded = Load(secondPath, in, second, err);
+    if (!firstLoaded || !secondLoaded)
+        return std::nullopt;
+    try {
+        return compare::CompareTables(first, second);
+    } catch (const std::bad_alloc&) {
+        err << ProgramName << ": " << Shown(firstPath) << ", " << Shown(secondPath)
+            << ": not enough memory to compare them\n";
+        return std::nullopt;
+    }
+}
+
+} // namespace cli::diff

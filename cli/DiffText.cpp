@@ -1,0 +1,137 @@
+#include "DiffText.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "ColorForm.h"
+#include "DiffShared.h"
+#include "StyleColumns.h"
+#include "StyleFields.h"
+#include "TerminalText.h"
+#include "Utf8.h"
+
+namespace cli::diff {
+
+namespace {
+
+constexpr std::string_view Arrow = " \xE2\x86\x92 "; // U+2192
+
+std::string Quoted(std::u16string_view text) {
+    return '"' + TerminalText(text) + '"';
+}
+
+std::string ValueText(const CStyleField& field, const FieldValue& value) {
+    switch (field.m_kind) {
+    case FieldKind::Text:
+        return Quoted(std::get<std::u16string>(value));
+    case FieldKind::Real:
+        return RealText(std::get<double>(value));
+    case FieldKind::Flag:
+        return std::get<std::int32_t>(value) != 0 ? "true" : "false";
+    case FieldKind::Integer:
+        break;
+    }
+    const std::int32_t number = std::get<std::int32_t>(value);
+    return IsColorField(field) ? ColorText(number) : std::to_string(number);
+}
+
+std::string CellText(const CStyleField& field, std::u16string_view text) {
+    return field.m_kind == FieldKind::Text ? Quoted(text) : TerminalText(text);
+}
+
+std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
+std::string_view KindName(const CPlotStyleTable& table) {
+    return compare::IsColorDependent(table) ? "colour-dependent" : "named";
+}
+
+std::string_view UnitsName(std::int32_t units) {
+    return units == 1 ? "inches" : "millimetres";
+}
+
+void WriteTableLines(const CTableDiff& diff, const CPlotStyleTable& first,
+                     const CPlotStyleTable& second, std::ostream& out, std::string_view indent) {
+    if (diff.m_bKindsDiffer)
+        out << indent << "The first table is " << KindName(first) << ", the second "
+            << KindName(second) << "; styles are paired by name\n";
+    else if (const auto& aci = diff.m_aciTableAvailable)
+        out << indent << "aci_table_available: " << aci->m_old << Arrow << aci->m_new << '\n';
+    if (const auto& units = diff.m_lineweightDisplayUnits) {
+        out << indent << "custom_lineweight_display_units: " << units->m_old << Arrow
+            << units->m_new;
+        if (UnitsName(units->m_old) != UnitsName(units->m_new))
+            out << " (" << UnitsName(units->m_old) << Arrow << UnitsName(units->m_new) << ')';
+        else
+            out << " (not visible in the list)";
+        out << '\n';
+    }
+    if (const auto& description = diff.m_description)
+        out << indent << "description: " << Quoted(description->m_old) << Arrow
+            << Quoted(description->m_new) << '\n';
+    if (const auto& scale = diff.m_scaleFactor)
+        out << indent << "scale_factor: " << RealText(scale->m_old) << Arrow
+            << RealText(scale->m_new) << '\n';
+    if (const auto& apply = diff.m_applyFactor)
+        out << indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
+    for (const compare::CLineweightChange& change : diff.m_lineweights) {
+        out << indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
+        if (!change.m_old)
+            out << "added " << RealText(*change.m_new);
+        else if (!change.m_new)
+            out << "removed " << RealText(*change.m_old);
+        else
+            out << RealText(*change.m_old) << Arrow << RealText(*change.m_new);
+        out << '\n';
+    }
+}
+
+void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_view indent) {
+    const CStyleField& field = StyleFields[change.m_nField];
+    for (const compare::CCellChange& cell : change.m_cells)
+        out << indent << ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle) << ": "
+            << CellText(field, cell.m_strOld) << Arrow << CellText(field, cell.m_strNew) << '\n';
+    if (change.m_visibility == Visibility::Visible)
+        return;
+    out << indent << field.m_strKey << ": " << ValueText(field, change.m_old) << Arrow
+        << ValueText(field, change.m_new)
+        << (change.m_visibility == Visibility::NotVisible ? " (not visible in the list)\n"
+                                                          : " (not all visible in the list)\n");
+}
+
+} // namespace
+
+std::string Summary(const CTableDiff& diff) {
+    std::string text = Count(diff.m_nChanged, "style", "styles") + " changed, " +
+                       std::to_string(diff.m_nAdded) + " added, " +
+                       std::to_string(diff.m_nRemoved) + " removed; lineweight table " +
+                       (diff.LineweightTableChanged() ? "changed" : "unchanged");
+    if (diff.TableSettingsChanged())
+        text += "; table settings changed";
+    if (diff.m_bKindsDiffer)
+        text += "; kinds differ";
+    return text;
+}
+
+void WriteDetails(const CTableDiff& diff, const CPlotStyleTable& first,
+                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent) {
+    WriteTableLines(diff, first, second, out, indent);
+    const std::string fieldIndent = std::string(indent) + "  ";
+    for (const CStyleDiff& style : diff.m_styles) {
+        out << indent << "Style " << Quoted(style.m_strName);
+        if (const std::optional<std::size_t> number = ColorNumber(style, first, second))
+            out << " (color " << *number << ')';
+        out << ' ' << ChangeName(style.m_change) << (style.m_fields.empty() ? "\n" : ":\n");
+        for (const CFieldChange& change : style.m_fields)
+            WriteFieldLines(change, out, fieldIndent);
+    }
+}
+
+void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,
+                      std::ostream& out) {
+    out << "Files " << Shown(first) << " and " << Shown(second) << " differ\n";
+}
+
+} // namespace cli::diff

@@ -1,0 +1,27 @@
+#pragma once
+
+// The comparison as text for a person.
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "PlotStyleTable.h"
+#include "TableDiff.h"
+
+namespace cli::diff {
+
+// "3 styles changed, 1 added, 0 removed; lineweight table unchanged"
+std::string Summary(const compare::CTableDiff& diff);
+
+// Everything but the summary, in table order: the tables' own settings, then the styles. Each
+// line starts with `indent`.
+void WriteDetails(const compare::CTableDiff& diff, const CPlotStyleTable& first,
+                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent);
+
+// "Files A and B differ", as diff -q says it.
+void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,
+                      std::ostream& out);
+
+} // namespace cli::diff
