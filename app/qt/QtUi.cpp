@@ -143,8 +143,11 @@ void CQtUi::SetClipboardText(ui::IDialogWindow& /*owner*/, std::u16string_view t
 }
 
 std::u16string CQtUi::FullPathName(std::u16string_view path) const {
-    // Made absolute only: ".." after a link means the link's parent, so nothing is folded away.
-    return QDir::current().absoluteFilePath(ToQString(path)).toStdU16String();
+    // "." and doubled slashes go, as in a path the file dialog returns; ".." after a link means
+    // the link target's parent, so a path with ".." stays as it was given.
+    const QString full = QDir::current().absoluteFilePath(ToQString(path));
+    const bool climbs = full.split(u'/').contains(QStringLiteral(".."));
+    return (climbs ? full : QDir::cleanPath(full)).toStdU16String();
 }
 
 std::span<const std::u16string_view> CQtUi::QtOptionsWithValue() {

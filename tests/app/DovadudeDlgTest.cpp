@@ -683,6 +683,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("a table") << "named.stb" << QString();
+        QTest::newRow("a table in ./") << "./named.stb" << QString();
         QTest::newRow("missing") << "missing.ctb"
                                  << "Could not open file to read.";
     }
@@ -722,7 +723,7 @@ private slots:
         theApp.InitInstance();
         QDir::setCurrent(previous);
 
-        QCOMPARE(path, File(file.toLatin1()));
+        QCOMPARE(path, QDir::cleanPath(File(file.toLatin1())));
         QStringList messages;
         for (const CQtUi::ShownMessage& shown : ui.ShownMessages())
             messages << Q(shown.m_strText);

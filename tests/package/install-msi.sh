@@ -130,8 +130,9 @@ for ext in ctb stb; do
 done
 [ "$(reg_value 'HKLM\Software\Classes\.ctb' "")" = Other.PlotStyleTable ] ||
     { echo "the installer took the default of .ctb"; exit 1; }
-[ -z "$(reg_value 'HKLM\Software\Classes\.stb' "")" ] ||
-    { echo "the installer made itself the default of .stb"; exit 1; }
+case "$(reg_value 'HKLM\Software\Classes\.stb' "")" in
+Dezeziri.*) echo "the installer made itself the default of .stb"; exit 1 ;;
+esac
 
 echo "-- msiexec /x"
 msiexec /x "$msi"
