@@ -76,13 +76,13 @@ fs::path PageFile(const fs::path& output, std::size_t page) {
 
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     CLI::App* command = app.add_subcommand(
-        "chart", "Write a printable pen chart of FILE: one row per plot style with its colour "
-                 "swatch and a line sample at its true lineweight, as PDF, PNG or SVG.");
+        "chart", "Write a pen chart of FILE to print (PDF, PNG or SVG): each style's colour and a "
+                 "line at its true lineweight.");
     command->add_option("FILE", options.file, "Plot style table file")->required();
     command
         ->add_option("-o,--output", options.output,
-                     "Write to OUT (.pdf, .png or .svg); PNG and SVG write one file per page, "
-                     "OUT-1.png, OUT-2.png, ... when there are several")
+                     "Write to OUT (.pdf, .png or .svg); PNG and SVG pages each to a file of "
+                     "their own, OUT-1.png, OUT-2.png, ...")
         ->required();
     command->add_option("--format", options.format, "pdf, png or svg (default: from OUT's name)")
         ->check(CLI::IsMember({"pdf", "png", "svg"}, CLI::ignore_case));
