@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <system_error>
 
 #include "ChartCommand.h"
@@ -15,10 +18,12 @@
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
 #include "TableCsv.h"
+#include "TableInput.h"
 #include "TableJson.h"
 #include "TerminalText.h"
 #include "TextFile.h"
 #include "TextSink.h"
+#include "Usage.h"
 #include "Utf8.h"
 
 namespace fs = std::filesystem;
@@ -60,24 +65,29 @@ void ReportOutcome(std::ostream& err, std::string_view file, plotstyle::LoadOutc
     Report(err, file, plotstyle::LoadOutcomeMessageUtf8(outcome));
 }
 
+// How messages name the file an argument stands for.
+std::string_view ShownName(const std::string& file) {
+    return file == cli::StandardInputName ? cli::StandardInputShown : std::string_view(file);
+}
+
 // A table that needs more memory than there is, while loading or while writing, fails as a file
 // that cannot be read does; the program goes on, to the next file of a batch.
-int WithinMemory(std::string_view file, std::ostream& err, const std::function<int()>& command) {
+int WithinMemory(const std::string& file, std::ostream& err, const std::function<int()>& command) {
     try {
         return command();
     } catch (const std::bad_alloc&) {
-        ReportOutcome(err, file, plotstyle::LoadOutcome::NotPlotStyleTable);
+        ReportOutcome(err, ShownName(file), plotstyle::LoadOutcome::NotPlotStyleTable);
         return ExitFileFailed;
     }
 }
 
-// Loads one file; on failure tells the user which file and why, in the loader's own words.
-std::optional<CPlotStyleTable> Load(const std::string& file, std::ostream& err) {
+// Loads one file ("-": standard input); on failure tells the user which file and why, in the
+// loader's own words and the system's.
+std::optional<CPlotStyleTable> Load(const std::string& file, std::istream& in, std::ostream& err) {
     CPlotStyleTable table;
-    const plotstyle::LoadOutcome outcome =
-        plotstyle::LoadPlotStyleFile(PathFromArgument(file), table);
-    if (outcome != plotstyle::LoadOutcome::Loaded) {
-        ReportOutcome(err, file, outcome);
+    cli::LoadFailure failure{};
+    if (!cli::LoadTable(PathFromArgument(file), in, table, failure)) {
+        Report(err, ShownName(file), cli::TerminalText(failure.Text()));
         return std::nullopt;
     }
     return table;
@@ -136,14 +146,28 @@ private:
     std::map<cli::FileIdentity, std::string> m_files;
 };
 
-int CsvToFile(const std::string& file, const fs::path& target, std::ostream& err) {
+// Writes one table in the chosen CSV format; false when the write failed.
+using CsvWriter = std::function<bool(const CPlotStyleTable&, const cli::TextSink&)>;
+
+CsvWriter CsvWriterFor(const std::string& format) {
+    if (format == "rfc4180" || format == "tsv") {
+        const cli::DataFormat data =
+            format == "tsv" ? cli::DataFormat::Tsv : cli::DataFormat::Rfc4180;
+        return [data](const CPlotStyleTable& table, const cli::TextSink& write) {
+            return cli::WriteTableData(table, data, write);
+        };
+    }
+    return cli::WriteTableCsv;
+}
+
+int CsvToFile(const std::string& file, const fs::path& target, const CsvWriter& writeCsv,
+              std::istream& in, std::ostream& err) {
     return WithinMemory(file, err, [&] {
-        const std::optional<CPlotStyleTable> table = Load(file, err);
+        const std::optional<CPlotStyleTable> table = Load(file, in, err);
         if (!table)
             return ExitFileFailed;
         return WriteFile(
-            target, [&](const cli::TextSink& write) { return cli::WriteTableCsv(*table, write); },
-            err);
+            target, [&](const cli::TextSink& write) { return writeCsv(*table, write); }, err);
     });
 }
 
@@ -151,7 +175,7 @@ int CsvToFile(const std::string& file, const fs::path& target, std::ostream& err
 // written, so that a failed input never blocks a later one; two inputs with the same stem would
 // write the same output, and the later one is refused rather than replacing the earlier result.
 int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
-             const InputFiles& inputs, std::ostream& err) {
+             const InputFiles& inputs, const CsvWriter& writeCsv, std::ostream& err) {
     std::error_code error;
     fs::create_directories(outDir, error);
     if (error) {
@@ -165,7 +189,8 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
         const int result = WithinMemory(file, err, [&] {
             if (inputs.Refuse(target, err))
                 return ExitFileFailed;
-            const std::optional<CPlotStyleTable> table = Load(file, err);
+            std::istringstream noInput;
+            const std::optional<CPlotStyleTable> table = Load(file, noInput, err);
             if (!table)
                 return ExitFileFailed;
             const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);
@@ -177,8 +202,7 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
                 return ExitFileFailed;
             }
             return WriteFile(
-                target,
-                [&](const cli::TextSink& write) { return cli::WriteTableCsv(*table, write); }, err);
+                target, [&](const cli::TextSink& write) { return writeCsv(*table, write); }, err);
         });
         if (result != ExitSuccess) {
             status = ExitFileFailed;
@@ -190,10 +214,10 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
 }
 
 // Loads `file` and prints it to standard output with `print`; standard output must take all of it.
-int PrintTable(const std::string& file, std::ostream& out, std::ostream& err,
+int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
                const std::function<void(const CPlotStyleTable&)>& print) {
     const int status = WithinMemory(file, err, [&] {
-        const std::optional<CPlotStyleTable> table = Load(file, err);
+        const std::optional<CPlotStyleTable> table = Load(file, in, err);
         if (!table)
             return ExitFileFailed;
         print(*table);
@@ -212,7 +236,7 @@ void Show(const std::string& file, const CPlotStyleTable& table, std::ostream& o
     for (const CStyleColumn& column : StyleColumns)
         titleWidth = std::max(titleWidth, column.m_strTitle.size());
     const std::size_t styleCount = table.m_arrStyles.GetSize();
-    out << cli::TerminalText(file) << ": " << styleCount
+    out << cli::TerminalText(ShownName(file)) << ": " << styleCount
         << (styleCount == 1 ? " plot style\n" : " plot styles\n");
     for (const CColorStyle& style : table.m_arrStyles) {
         out << '\n';
@@ -239,68 +263,101 @@ struct Subcommand {
     std::function<int(std::ostream& out, std::ostream& err)> run;
 };
 
-Subcommand AddCsv(CLI::App& program) {
+Subcommand AddCsv(CLI::App& program, std::istream& in) {
     struct Options {
         std::vector<std::string> files;
         std::string output;
         std::string outDir;
+        std::string format = "viewer";
     };
     const auto options = std::make_shared<Options>();
     CLI::App* csv = program.add_subcommand(
-        "csv", "Write the viewer's CSV export of FILE: to standard output, to OUT, or, for "
-               "several files, each to DIR/<name>.csv.");
-    csv->add_option("FILE", options->files, "Plot style table file(s)")->required();
+        "csv", "Write the viewer's CSV export of the list. FILE goes to standard output, to OUT "
+               "with -o, or, with several files, each to DIR/<name>.csv with --out-dir.");
+    csv->add_option("FILE", options->files, "Plot style table file(s); - for standard input")
+        ->type_name("")
+        ->required();
     CLI::Option* output =
         csv->add_option("-o,--output", options->output,
                         "Write to OUT (created, or replaced once the whole file is written)")
+            ->type_name("OUT")
             ->check(NotEmpty);
     CLI::Option* outDir =
         csv->add_option("--out-dir", options->outDir, "Write each FILE to DIR/<its name>.csv")
+            ->type_name("DIR")
             ->check(NotEmpty)
             ->excludes(output);
+    csv->add_option("--format", options->format,
+                    "viewer: the viewer's Output, byte for byte (the default); rfc4180: CSV for "
+                    "spreadsheets and scripts (UTF-8, quoted where needed, CR LF); tsv: "
+                    "tab-separated")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"viewer", "rfc4180", "tsv"}));
+    csv->footer("Examples:\n"
+                "  dovadude-cli csv acad.ctb > acad.csv\n"
+                "  dovadude-cli csv --format=rfc4180 -o styles.csv monochrome.ctb\n"
+                "  dovadude-cli csv --out-dir csv *.ctb *.stb");
     csv->callback([options, outDir] {
         if (options->files.size() > 1 && outDir->count() == 0)
             throw CLI::ValidationError("FILE", "several files need --out-dir DIR");
+        if (options->files.size() > 1 &&
+            std::count(options->files.begin(), options->files.end(), cli::StandardInputName) > 0)
+            throw CLI::ValidationError("FILE", "- (standard input) must be the only file");
     });
-    return {csv, [options, output, outDir](std::ostream& out, std::ostream& err) {
+    return {csv, [options, output, outDir, &in](std::ostream& out, std::ostream& err) {
                 const InputFiles inputs(options->files);
+                const CsvWriter writeCsv = CsvWriterFor(options->format);
                 if (outDir->count() > 0)
-                    return CsvBatch(options->files, PathFromArgument(options->outDir), inputs, err);
+                    return CsvBatch(options->files, PathFromArgument(options->outDir), inputs,
+                                    writeCsv, err);
                 const std::string& file = options->files.front();
                 if (output->count() == 0)
-                    return PrintTable(file, out, err, [&](const CPlotStyleTable& table) {
-                        cli::WriteTableCsv(table, StreamSink(out));
+                    return PrintTable(file, in, out, err, [&](const CPlotStyleTable& table) {
+                        writeCsv(table, StreamSink(out));
                     });
                 const fs::path target = PathFromArgument(options->output);
                 if (inputs.Refuse(target, err))
                     return ExitFileFailed;
-                return CsvToFile(file, target, err);
+                return CsvToFile(file, target, writeCsv, in, err);
             }};
 }
 
-Subcommand AddShow(CLI::App& program) {
+Subcommand AddShow(CLI::App& program, std::istream& in) {
     const auto file = std::make_shared<std::string>();
-    CLI::App* show = program.add_subcommand("show", "Print the 13 columns of every plot style.");
-    show->add_option("FILE", *file, "Plot style table file")->required();
-    return {show, [file](std::ostream& out, std::ostream& err) {
-                return PrintTable(*file, out, err,
+    CLI::App* show = program.add_subcommand(
+        "show", "Print the 13 columns of every plot style, one block per style.");
+    show->add_option("FILE", *file, "Plot style table file; - for standard input")
+        ->type_name("")
+        ->required();
+    show->footer("Examples:\n"
+                 "  dovadude-cli show acad.ctb\n"
+                 "  dovadude-cli show - < monochrome.ctb");
+    return {show, [file, &in](std::ostream& out, std::ostream& err) {
+                return PrintTable(*file, in, out, err,
                                   [&](const CPlotStyleTable& table) { Show(*file, table, out); });
             }};
 }
 
-Subcommand AddJson(CLI::App& program) {
+Subcommand AddJson(CLI::App& program, std::istream& in) {
     const auto file = std::make_shared<std::string>();
-    CLI::App* json = program.add_subcommand("json", "Print the whole table as JSON.");
-    json->add_option("FILE", *file, "Plot style table file")->required();
-    return {json, [file](std::ostream& out, std::ostream& err) {
-                return PrintTable(*file, out, err, [&](const CPlotStyleTable& table) {
+    CLI::App* json = program.add_subcommand(
+        "json", "Print the whole table as JSON, with what the list does not show.");
+    json->add_option("FILE", *file, "Plot style table file; - for standard input")
+        ->type_name("")
+        ->required();
+    json->footer("Examples:\n"
+                 "  dovadude-cli json acad.ctb > acad.json\n"
+                 "  dovadude-cli json acad.ctb | jq '.plot_styles[0]'");
+    return {json, [file, &in](std::ostream& out, std::ostream& err) {
+                return PrintTable(*file, in, out, err, [&](const CPlotStyleTable& table) {
                     cli::WriteTableJson(table, StreamSink(out));
                 });
             }};
 }
 
-Subcommand AddDiff(CLI::App& program) {
+Subcommand AddDiff(CLI::App& program, std::istream& in) {
     const auto options = std::make_shared<cli::DiffOptions>();
+    options->input = &in;
     CLI::App* diff = cli::AddDiffCommand(program, *options);
     // diff has exit statuses of its own, for a failed write too.
     return {diff, [options](std::ostream& out, std::ostream& err) {
@@ -309,13 +366,13 @@ Subcommand AddDiff(CLI::App& program) {
             }};
 }
 
-Subcommand AddChart(CLI::App& program) {
+Subcommand AddChart(CLI::App& program, std::istream& in) {
     const auto options = std::make_shared<cli::ChartOptions>();
     CLI::App* chart = cli::AddChartCommand(program, *options);
-    return {chart, [options](std::ostream&, std::ostream& err) {
+    return {chart, [options, &in](std::ostream&, std::ostream& err) {
                 const InputFiles inputs({options->file});
                 const cli::ChartFiles files{
-                    [&] { return Load(options->file, err); },
+                    [&] { return Load(options->file, in, err); },
                     [&](const fs::path& target,
                         const std::function<bool(const cli::TextSink&)>& produce) {
                         return inputs.Refuse(target, err) ? ExitFileFailed
@@ -327,38 +384,78 @@ Subcommand AddChart(CLI::App& program) {
             }};
 }
 
-// The parser's own messages quote the arguments, which are as untrusted as any file name.
-std::string SafeFailureMessage(const CLI::App* app, const CLI::Error& error) {
-    const std::string message = CLI::FailureMessage::simple(app, error);
-    const std::size_t quoted = std::string_view(error.what()).size();
-    return cli::TerminalText(message.substr(0, quoted)) + message.substr(quoted);
-}
-
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
     CLI::App app("Reads AutoCAD plot style tables (.ctb, .stb) and writes what the Dovadude "
                  "viewer shows of them.",
                  ProgramName);
-    app.set_version_flag("--version", std::string(ProgramName) + " " + DOVADUDE_VERSION);
+    app.set_version_flag("-V,--version", std::string(ProgramName) + " " + DOVADUDE_VERSION);
     app.require_subcommand(1);
-    app.failure_message(SafeFailureMessage);
+    app.footer("Exit status: 0 success, 1 a file could not be read or written, 2 a usage "
+               "error (diff: 0 same, 1 different, 2 trouble).\n\n"
+               "Examples:\n"
+               "  dovadude-cli show acad.ctb\n"
+               "  dovadude-cli csv --out-dir csv *.ctb\n"
+               "  dovadude-cli diff old/ new/\n\n"
+               "Run 'dovadude-cli COMMAND --help' for a command's options.");
 
     const Subcommand subcommands[] = {
-        AddCsv(app), AddShow(app), AddJson(app), AddDiff(app), AddChart(app),
+        AddCsv(app, in), AddShow(app, in), AddJson(app, in), AddDiff(app, in), AddChart(app, in),
     };
+
+    // No command, `help`, or a word that is no command: the list of commands, as git gives it.
+    if (args.size() == 2 && args.front() == "help" && args.back() != "help")
+        return RunCli({args.back(), "--help"}, in, out, err);
+    if (args.empty() || args.front() == "help") {
+        (args.empty() ? err : out) << cli::ShortUsage(app);
+        return args.empty() ? ExitUsage : ExitSuccess;
+    }
+    // Before a command only the program's own options may come.
+    static const std::set<std::string> ProgramOptions = {"-h", "--help", "-V", "--version"};
+    if (!args.front().empty() && args.front().front() == '-' &&
+        ProgramOptions.count(args.front()) == 0) {
+        err << ProgramName << ": unknown option '" << cli::TerminalText(args.front())
+            << "'; options follow the command\n\n"
+            << cli::ShortUsage(app);
+        return ExitUsage;
+    }
+    if (args.front().empty() || args.front().front() != '-') {
+        std::vector<std::string> names;
+        for (const Subcommand& subcommand : subcommands)
+            names.push_back(subcommand.app->get_name());
+        if (std::find(names.begin(), names.end(), args.front()) == names.end()) {
+            err << ProgramName << ": '" << cli::TerminalText(args.front()) << "' is not a command";
+            const std::string closest = cli::ClosestCommand(args.front(), names);
+            if (!closest.empty())
+                err << "; did you mean '" << closest << "'?";
+            err << "\n\n" << cli::ShortUsage(app);
+            return ExitUsage;
+        }
+    }
 
     try {
         // CLI11 takes its arguments last first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
+    } catch (const CLI::CallForHelp& request) {
+        return app.exit(request, out, err);
+    } catch (const CLI::CallForAllHelp& request) {
+        return app.exit(request, out, err);
+    } catch (const CLI::CallForVersion& request) {
+        return app.exit(request, out, err);
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error, out, err);
-        return status == 0 ? ExitSuccess : ExitUsage;
+        err << cli::UsageErrorText(app, error);
+        return ExitUsage;
     }
 
     for (const Subcommand& subcommand : subcommands)
         if (subcommand.app->parsed())
             return subcommand.run(out, err);
     return ExitSuccess;
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunCli(args, std::cin, out, err);
 }

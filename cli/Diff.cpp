@@ -8,6 +8,7 @@
 #include "DiffJson.h"
 #include "DiffShared.h"
 #include "DiffText.h"
+#include "TableInput.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,7 @@ int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffO
               std::ostream& out, std::ostream& err) {
     CPlotStyleTable first, second;
     const std::optional<compare::CTableDiff> diff =
-        LoadAndCompare(firstPath, secondPath, first, second, err);
+        LoadAndCompare(firstPath, secondPath, first, second, err, options.input);
     if (!diff)
         return ExitTrouble;
     if (options.json) {
@@ -40,9 +41,18 @@ int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffO
 
 int Diff(fs::path first, fs::path second, const DiffOptions& options, std::ostream& out,
          std::ostream& err) {
+    // "-" is standard input, even where a folder of that name exists.
+    if (IsStandardInput(first) && IsStandardInput(second)) {
+        err << ProgramName << ": standard input (-) can be only one side of the comparison\n";
+        return ExitTrouble;
+    }
     std::error_code error;
-    const bool firstFolder = fs::is_directory(first, error);
-    const bool secondFolder = fs::is_directory(second, error);
+    const bool firstFolder = !IsStandardInput(first) && fs::is_directory(first, error);
+    const bool secondFolder = !IsStandardInput(second) && fs::is_directory(second, error);
+    if ((firstFolder && IsStandardInput(second)) || (secondFolder && IsStandardInput(first))) {
+        err << ProgramName << ": cannot compare standard input (-) with a folder\n";
+        return ExitTrouble;
+    }
     if (firstFolder && secondFolder)
         return DiffFolders(first, second, options, out, err);
     // As diff(1) does: a folder and a file compare the file with its namesake in the folder.
@@ -59,12 +69,21 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
     CLI::App* diff = app.add_subcommand(
         "diff", "Compare two tables, or the tables of the same name in two folders. Exit "
                 "status: 0 same, 1 different, 2 trouble.");
-    diff->add_option("FIRST", options.first, "Plot style table file or folder")->required();
-    diff->add_option("SECOND", options.second, "Plot style table file or folder")->required();
+    diff->add_option("FIRST", options.first,
+                     "Plot style table file or folder; - for standard input")
+        ->type_name("")
+        ->required();
+    diff->add_option("SECOND", options.second, "Plot style table file or folder")
+        ->type_name("")
+        ->required();
     CLI::Option* json = diff->add_flag("--json", options.json, "Print the differences as JSON");
     diff->add_flag("-q,--brief", options.brief, "Say only whether they differ")->excludes(json);
     diff->add_flag("--verbose", options.verbose, "With folders: each differing file's details");
     diff->add_flag("-r,--recursive", options.recursive, "With folders: descend into subfolders");
+    diff->footer("Examples:\n"
+                 "  dovadude-cli diff old/acad.ctb new/acad.ctb\n"
+                 "  dovadude-cli diff -r --verbose old/ new/\n"
+                 "  dovadude-cli diff --json a.stb b.stb | jq .summary");
     return diff;
 }
 

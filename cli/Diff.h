@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -17,6 +18,7 @@ struct DiffOptions {
     bool brief = false;
     bool verbose = false;
     bool recursive = false;
+    std::istream* input = nullptr; // read for a side given as "-"
 };
 
 // Registers `diff` on the command line, filling `options` when it is parsed.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ColorForm.h"
 #include "StyleColumns.h"
 #include "StyleFields.h"
 #include "Utf8.h"
@@ -47,11 +48,16 @@ Json FieldJson(const CFieldChange& change) {
         columns.push_back({{"title", ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle)},
                            {"old", ToUtf8(cell.m_strOld)},
                            {"new", ToUtf8(cell.m_strNew)}});
-    return {{"key", field.m_strKey},
-            {"old", ValueJson(field, change.m_old)},
-            {"new", ValueJson(field, change.m_new)},
-            {"visible", VisibilityName(change.m_visibility)},
-            {"columns", std::move(columns)}};
+    Json json = {{"key", field.m_strKey},
+                 {"old", ValueJson(field, change.m_old)},
+                 {"new", ValueJson(field, change.m_new)}};
+    if (IsColorField(field)) {
+        json["old_parts"] = ColorJson(std::get<std::int32_t>(change.m_old));
+        json["new_parts"] = ColorJson(std::get<std::int32_t>(change.m_new));
+    }
+    json["visible"] = VisibilityName(change.m_visibility);
+    json["columns"] = std::move(columns);
+    return json;
 }
 
 Json StyleJson(const CStyleDiff& style, const CPlotStyleTable& first,
@@ -79,7 +85,8 @@ Json SummaryJson(const CTableDiff& diff) {
             {"added", diff.m_nAdded},
             {"removed", diff.m_nRemoved},
             {"lineweight_table_changed", diff.LineweightTableChanged()},
-            {"kinds_differ", diff.m_bKindsDiffer}};
+            {"kinds_differ", diff.m_bKindsDiffer},
+            {"table_settings_changed", diff.TableSettingsChanged()}};
 }
 
 void WriteDiffJson(const std::filesystem::path& firstPath, const std::filesystem::path& secondPath,
@@ -94,6 +101,12 @@ void WriteDiffJson(const std::filesystem::path& firstPath, const std::filesystem
                   ValueChangeJson(diff.m_aciTableAvailable, [](std::int32_t v) { return v != 0; }));
     object.Member("custom_lineweight_display_units",
                   ValueChangeJson(diff.m_lineweightDisplayUnits, [](std::int32_t v) { return v; }));
+    object.Member("description", ValueChangeJson(diff.m_description, [](const std::u16string& v) {
+                      return ToUtf8(v);
+                  }));
+    object.Member("scale_factor", ValueChangeJson(diff.m_scaleFactor, RealJson));
+    object.Member("apply_factor",
+                  ValueChangeJson(diff.m_applyFactor, [](std::int32_t v) { return v != 0; }));
     object.Array("custom_lineweights", diff.m_lineweights,
                  [](const compare::CLineweightChange& change) {
                      return Json{{"lineweight", change.m_nLineweight},

@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <sstream>
 
 #include "PlotStyleFile.h"
+#include "TableInput.h"
 #include "TerminalText.h"
 
 namespace fs = std::filesystem;
@@ -54,17 +56,17 @@ std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
 namespace {
 
 // A table too large for the memory there is fails as any other file that cannot be read.
-bool Load(const fs::path& path, CPlotStyleTable& table, std::ostream& err) {
-    plotstyle::LoadOutcome outcome = plotstyle::LoadOutcome::NotPlotStyleTable;
+bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::ostream& err) {
+    std::istringstream noInput;
+    LoadFailure failure{plotstyle::LoadOutcome::NotPlotStyleTable, {}};
     try {
-        outcome = plotstyle::LoadPlotStyleFile(path, table);
+        if (LoadTable(path, in != nullptr ? *in : noInput, table, failure))
+            return true;
     } catch (const std::bad_alloc&) {
         table = CPlotStyleTable();
+        failure = {plotstyle::LoadOutcome::NotPlotStyleTable, {}};
     }
-    if (outcome == plotstyle::LoadOutcome::Loaded)
-        return true;
-    err << ProgramName << ": " << Shown(path) << ": " << plotstyle::LoadOutcomeMessageUtf8(outcome)
-        << '\n';
+    err << ProgramName << ": " << Shown(path) << ": " << TerminalText(failure.Text()) << '\n';
     return false;
 }
 
@@ -73,9 +75,9 @@ bool Load(const fs::path& path, CPlotStyleTable& table, std::ostream& err) {
 std::optional<compare::CTableDiff> LoadAndCompare(const fs::path& firstPath,
                                                   const fs::path& secondPath,
                                                   CPlotStyleTable& first, CPlotStyleTable& second,
-                                                  std::ostream& err) {
-    const bool firstLoaded = Load(firstPath, first, err);
-    const bool secondLoaded = Load(secondPath, second, err);
+                                                  std::ostream& err, std::istream* in) {
+    const bool firstLoaded = Load(firstPath, in, first, err);
+    const bool secondLoaded = Load(secondPath, in, second, err);
     if (!firstLoaded || !secondLoaded)
         return std::nullopt;
     try {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -51,6 +52,11 @@ Json RealJson(double value);
 // The shortest text that reads back as the same double.
 std::string RealText(double value);
 
+// Whether the field holds a colour, written in the colour form.
+inline bool IsColorField(const CStyleField& field) {
+    return field.m_strKey == "color" || field.m_strKey == "mode_color";
+}
+
 std::string_view ChangeName(compare::StyleChange change);
 
 // The style's colour, for the table it comes from when that table is colour-dependent.
@@ -58,10 +64,10 @@ std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
                                        const CPlotStyleTable& first, const CPlotStyleTable& second);
 
 // Loads both files, each telling the user why it failed, and compares them. Nothing is left for
-// standard output when either file or the comparison fails.
+// standard output when either file or the comparison fails. A path of "-" is read from `in`.
 std::optional<compare::CTableDiff> LoadAndCompare(const std::filesystem::path& firstPath,
                                                   const std::filesystem::path& secondPath,
                                                   CPlotStyleTable& first, CPlotStyleTable& second,
-                                                  std::ostream& err);
+                                                  std::ostream& err, std::istream* in = nullptr);
 
 } // namespace cli::diff

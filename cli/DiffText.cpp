@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "ColorForm.h"
 #include "DiffShared.h"
 #include "StyleColumns.h"
 #include "StyleFields.h"
@@ -15,10 +16,6 @@ namespace cli::diff {
 namespace {
 
 constexpr std::string_view Arrow = " \xE2\x86\x92 "; // U+2192
-
-bool IsColorValue(const CStyleField& field) {
-    return field.m_strKey == "color" || field.m_strKey == "mode_color";
-}
 
 std::string Quoted(std::u16string_view text) {
     return '"' + TerminalText(text) + '"';
@@ -36,12 +33,7 @@ std::string ValueText(const CStyleField& field, const FieldValue& value) {
         break;
     }
     const std::int32_t number = std::get<std::int32_t>(value);
-    if (!IsColorValue(field))
-        return std::to_string(number);
-    // Colours read best as 0xAARRGGBB: the top byte apart, then red, green, blue.
-    char hex[11];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(number));
-    return hex;
+    return IsColorField(field) ? ColorText(number) : std::to_string(number);
 }
 
 std::string CellText(const CStyleField& field, std::u16string_view text) {
@@ -76,6 +68,14 @@ void WriteTableLines(const CTableDiff& diff, const CPlotStyleTable& first,
             out << " (not visible in the list)";
         out << '\n';
     }
+    if (const auto& description = diff.m_description)
+        out << indent << "description: " << Quoted(description->m_old) << Arrow
+            << Quoted(description->m_new) << '\n';
+    if (const auto& scale = diff.m_scaleFactor)
+        out << indent << "scale_factor: " << RealText(scale->m_old) << Arrow
+            << RealText(scale->m_new) << '\n';
+    if (const auto& apply = diff.m_applyFactor)
+        out << indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
     for (const compare::CLineweightChange& change : diff.m_lineweights) {
         out << indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
         if (!change.m_old)
@@ -108,6 +108,8 @@ std::string Summary(const CTableDiff& diff) {
                        std::to_string(diff.m_nAdded) + " added, " +
                        std::to_string(diff.m_nRemoved) + " removed; lineweight table " +
                        (diff.LineweightTableChanged() ? "changed" : "unchanged");
+    if (diff.TableSettingsChanged())
+        text += "; table settings changed";
     if (diff.m_bKindsDiffer)
         text += "; kinds differ";
     return text;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CsvContent.h"
 #include "StyleColumns.h"
+#include "Utf8.h"
 
 namespace cli {
 
@@ -48,7 +50,55 @@ private:
     std::size_t m_nUsed = 0;
 };
 
+// Appends one field, quoted where a reader would otherwise split it.
+void AppendDataField(std::string& line, std::u16string_view text) {
+    const std::string bytes = ToUtf8(text);
+    if (bytes.find_first_of(",\"\t\r\n") == std::string::npos) {
+        line += bytes;
+        return;
+    }
+    line += '"';
+    for (char ch : bytes) {
+        if (ch == '"')
+            line += '"';
+        line += ch;
+    }
+    line += '"';
+}
+
 } // namespace
+
+bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write) {
+    const char separator = format == DataFormat::Tsv ? '\t' : ',';
+    const std::string_view lineEnd = format == DataFormat::Tsv ? "\n" : "\r\n";
+    std::string text;
+    CCellBuffer room;
+    const auto endLine = [&](bool last) {
+        text.back() = lineEnd[0];
+        text.append(lineEnd.substr(1));
+        if (!last && text.size() < 128 * 1024)
+            return true;
+        const bool written = write(text);
+        text.clear();
+        return written;
+    };
+    for (const CStyleColumn& column : StyleColumns) {
+        AppendDataField(text, column.m_strTitle);
+        text += separator;
+    }
+    if (!endLine(table.m_arrStyles.GetSize() == 0))
+        return false;
+    std::size_t left = table.m_arrStyles.GetSize();
+    for (const CColorStyle& style : table.m_arrStyles) {
+        for (const CStyleColumn& column : StyleColumns) {
+            AppendDataField(text, column.m_pfnCellText(style, table, room));
+            text += separator;
+        }
+        if (!endLine(--left == 0))
+            return false;
+    }
+    return true;
+}
 
 bool WriteTableCsv(const CPlotStyleTable& table, const TextSink& write) {
     CCsvPieces pieces(write);

@@ -10,4 +10,13 @@ namespace cli {
 // second time as text; false when `write` failed.
 bool WriteTableCsv(const CPlotStyleTable& table, const TextSink& write);
 
+// Data for other programs, of the same titles and cell texts, in UTF-8 and unpadded.
+enum class DataFormat {
+    Rfc4180, // comma-separated, CR LF line ends, a field quoted when it holds a comma, a quote,
+             // a tab or a line break, its quotes doubled
+    Tsv,     // tab-separated, LF line ends, quoted by the same rule
+};
+
+bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write);
+
 } // namespace cli

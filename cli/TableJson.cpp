@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "ColorForm.h"
 #include "Utf8.h"
 
 namespace cli {
@@ -27,7 +28,9 @@ Json StyleJson(const CColorStyle& style) {
         {"localized_name", ToUtf8(style.m_strLocalizedName)},
         {"description", ToUtf8(style.m_strDescription)},
         {"color", style.m_nColor},
+        {"color_parts", ColorJson(style.m_nColor)},
         {"mode_color", style.m_nModeColor},
+        {"mode_color_parts", ColorJson(style.m_nModeColor)},
         {"color_policy", style.m_nColorPolicy},
         {"physical_pen_number", style.m_nPhysicalPenNumber},
         {"virtual_pen_number", style.m_nVirtualPenNumber},
@@ -73,7 +76,10 @@ bool WriteTableJson(const CPlotStyleTable& table, const TextSink& write) {
     const std::string head =
         "{\n  \"aci_table_available\": " + Json(table.m_bAciTableAvailable != 0).dump() +
         ",\n  \"custom_lineweight_display_units\": " +
-        Json(table.m_nLineweightDisplayUnits).dump() + ",\n";
+        Json(table.m_nLineweightDisplayUnits).dump() +
+        ",\n  \"description\": " + Json(ToUtf8(table.m_strDescription)).dump() +
+        ",\n  \"scale_factor\": " + Real(table.m_dScaleFactor).dump() +
+        ",\n  \"apply_factor\": " + Json(table.m_bApplyFactor != 0).dump() + ",\n";
     return write(head) &&
            WriteArrayMember("custom_lineweights", table.m_arrCustomLineweights, Real, false,
                             write) &&

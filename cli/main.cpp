@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     _setmode(_fileno(stdout), _O_BINARY); // the CSV's CR LF must reach the file unchanged
+    _setmode(_fileno(stdin), _O_BINARY);  // a table read from "-" is binary
     return RunCli(Arguments(), std::cout, std::cerr);
 #else
     return RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);

@@ -12,7 +12,7 @@ namespace compare {
 
 namespace {
 
-template <typename T> std::optional<CValueChange<T>> Change(T oldValue, T newValue) {
+template <typename T> std::optional<CValueChange<T>> Change(const T& oldValue, const T& newValue) {
     if (oldValue == newValue)
         return std::nullopt;
     return CValueChange<T>{oldValue, newValue};
@@ -149,9 +149,13 @@ bool CDiffSummary::LineweightTableChanged() const {
     return m_nLineweights != 0 || m_lineweightDisplayUnits.has_value();
 }
 
+bool CDiffSummary::TableSettingsChanged() const {
+    return m_description || m_scaleFactor || m_applyFactor;
+}
+
 bool CDiffSummary::Same() const {
     return m_nChanged == 0 && m_nAdded == 0 && m_nRemoved == 0 && !m_aciTableAvailable &&
-           !LineweightTableChanged();
+           !LineweightTableChanged() && !TableSettingsChanged();
 }
 
 bool CDiffVisitor::Begin(const CDiffSummary&) {
@@ -175,6 +179,10 @@ CDiffSummary VisitTableDiff(const CPlotStyleTable& first, const CPlotStyleTable&
     summary.m_aciTableAvailable = Change(first.m_bAciTableAvailable, second.m_bAciTableAvailable);
     summary.m_lineweightDisplayUnits =
         Change(first.m_nLineweightDisplayUnits, second.m_nLineweightDisplayUnits);
+    summary.m_description = Change(first.m_strDescription, second.m_strDescription);
+    if (!SameReal(first.m_dScaleFactor, second.m_dScaleFactor))
+        summary.m_scaleFactor = CValueChange<double>{first.m_dScaleFactor, second.m_dScaleFactor};
+    summary.m_applyFactor = Change(first.m_bApplyFactor, second.m_bApplyFactor);
     if (!visitor.Begin(summary) || !VisitLineweights(first, second, summary, visitor))
         return summary;
 

@@ -67,6 +67,10 @@ struct CDiffSummary {
     std::optional<CValueChange<std::int32_t>> m_aciTableAvailable;
     std::optional<CValueChange<std::int32_t>> m_lineweightDisplayUnits;
     std::size_t m_nLineweights = 0; // custom lineweight entries that differ
+    // The table's own settings; they change no row, so no style.
+    std::optional<CValueChange<std::u16string>> m_description;
+    std::optional<CValueChange<double>> m_scaleFactor; // compared as stored, like the style reals
+    std::optional<CValueChange<std::int32_t>> m_applyFactor;
     std::size_t m_nChanged = 0;
     std::size_t m_nAdded = 0;
     std::size_t m_nRemoved = 0;
@@ -74,6 +78,8 @@ struct CDiffSummary {
     bool Same() const;
     // Whether the custom lineweights or their display units differ.
     bool LineweightTableChanged() const;
+    // Whether the table's description, scale_factor or apply_factor differ.
+    bool TableSettingsChanged() const;
 };
 
 // Every difference, held.

@@ -140,8 +140,9 @@ TEST_F(Cli, BatchGoesOnPastFilesThatFail) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
-                           ": The file is not a valid plot style table.\n" + "dovadude-cli: " +
-                           Path("missing.ctb") + ": Could not open file to read.\n");
+                           ": The file is not a valid plot style table.\n" +
+                           "dovadude-cli: " + Path("missing.ctb") +
+                           ": Could not open file to read. (No such file or directory)\n");
     EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
     EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
     EXPECT_FALSE(fs::exists(out / "broken.csv"));
@@ -167,8 +168,8 @@ TEST_F(Cli, ExitStatuses) {
         bool outEmpty;
         const char* errHas;
     } cases[] = {
-        {{},                                          2, true,  "A subcommand is required"},
-        {{"frobnicate"},                              2, true,  "subcommand"},
+        {{},                                          2, true,  "Usage: dovadude-cli COMMAND"},
+        {{"frobnicate"},                              2, true,  "'frobnicate' is not a command"},
         {{"csv"},                                     2, true,  "FILE is required"},
         {{"csv", "a.ctb", "b.ctb"},                   2, true,  "--out-dir"},
         {{"csv", "a.ctb", "-o", "x", "--out-dir", "d"}, 2, true, "excludes"},
@@ -220,6 +221,9 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
     EXPECT_EQ(run.out, R"({
   "aci_table_available": true,
   "custom_lineweight_display_units": 0,
+  "description": "tiny",
+  "scale_factor": 1.0,
+  "apply_factor": false,
   "custom_lineweights": [
     0.25,
     "inf"
@@ -230,7 +234,17 @@ TEST_F(Cli, JsonHoldsTheWholeTable) {
       "localized_name": "Kaffee",
       "description": "a \u001b[31m b",
       "color": -1023475457,
+      "color_parts": {
+        "value": 3271491839,
+        "rgb": "#FF00FF",
+        "top_byte": 194
+      },
       "mode_color": 5,
+      "mode_color_parts": {
+        "value": 5,
+        "rgb": "#000005",
+        "top_byte": 0
+      },
       "color_policy": 3,
       "physical_pen_number": 0,
       "virtual_pen_number": -2,
@@ -263,10 +277,10 @@ TEST_F(Cli, EmptyOutputNamesAreUsageErrors) {
         std::vector<std::string> args;
         const char* errStart;
     } cases[] = {
-        {{"csv", Path("acad.ctb"), "-o", ""},                         "--output: "},
-        {{"csv", Path("acad.ctb"), "--output="},                      "--output: "},
-        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "--out-dir: "},
-        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "--out-dir: "},
+        {{"csv", Path("acad.ctb"), "-o", ""},                         "dovadude-cli: csv: --output: "},
+        {{"csv", Path("acad.ctb"), "--output="},                      "dovadude-cli: csv: --output: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir", ""}, "dovadude-cli: csv: --out-dir: "},
+        {{"csv", Path("acad.ctb"), Path("named.stb"), "--out-dir="},    "dovadude-cli: csv: --out-dir: "},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -295,7 +309,7 @@ TEST_F(Cli, BatchNamesAreTakenOnlyByFilesThatWereWritten) {
     } cases[] = {
         {"bad first",     {bad, good},     "dovadude-cli: " + bad + invalid},
         {"bad last",      {good, bad},     "dovadude-cli: " + bad + invalid},
-        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read.\n"},
+        {"missing first", {missing, good}, "dovadude-cli: " + missing + ": Could not open file to read. (No such file or directory)\n"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -334,11 +348,13 @@ TEST_F(Cli, NamesFromOutsideReachTheTerminalDefused) {
     CliRun run = RunWith({"csv", forged});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: a\uFFFD[2J\uFFFDdovadude-cli: b.ctb: Could not open file "
-                       "to read.\n");
+                       "to read. (No such file or directory)\n");
     // A name that would show reversed after a right-to-left override.
     run = RunWith({"json", "x\u202Ebtc.exe"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "dovadude-cli: x\uFFFDbtc.exe: Could not open file to read.\n");
+    EXPECT_EQ(
+        run.err,
+        "dovadude-cli: x\uFFFDbtc.exe: Could not open file to read. (No such file or directory)\n");
     // The parser quotes what it did not expect.
     run = RunWith({"show", "a.ctb", "\x1b]0;title\x07\nx"});
     EXPECT_EQ(run.status, 2);

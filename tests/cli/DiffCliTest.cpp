@@ -78,7 +78,8 @@ TEST_F(DiffCli, ListsEveryDifferenceForAPerson) {
                        "custom_lineweights, lineweight 3: added 0.5\n"
                        "Style \"Color_1\" (color 1) changed:\n"
                        "  Color: Red → Green\n"
-                       "  color: 0x00FF0000 → 0xFF00FF00 (not all visible in the list)\n"
+                       "  color: 16711680 (#FF0000, top byte 0) → 4278255360 (#00FF00, top byte "
+                       "255) (not all visible in the list)\n"
                        "  lineweight: 1 → 2 (not visible in the list)\n"
                        "Style \"Color_2\" (color 2) changed:\n"
                        "  color_policy: 1 → 5 (not visible in the list)\n"
@@ -107,10 +108,10 @@ TEST_F(DiffCli, JsonHoldsTheSameDataUnderTheJsonCommandsKeys) {
     std::vector<std::string> keys;
     for (const auto& item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"first", "second", "same", "pairing", "aci_table_available",
-                                        "custom_lineweight_display_units", "custom_lineweights",
-                                        "plot_styles", "summary"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "first", "second", "same", "pairing", "aci_table_available",
+                        "custom_lineweight_display_units", "description", "scale_factor",
+                        "apply_factor", "custom_lineweights", "plot_styles", "summary"}));
     EXPECT_EQ(json["first"], Path("before.ctb"));
     EXPECT_EQ(json["same"], false);
     EXPECT_EQ(json["pairing"], "position");
@@ -122,14 +123,69 @@ TEST_F(DiffCli, JsonHoldsTheSameDataUnderTheJsonCommandsKeys) {
     EXPECT_EQ(json["plot_styles"][0], nlohmann::ordered_json::parse(R"({
         "change": "changed", "name": "Color_1", "first_position": 0, "second_position": 0,
         "color_number": 1, "fields": [
-          {"key": "color", "old": 16711680, "new": -16711936, "visible": "partly",
+          {"key": "color", "old": 16711680, "new": -16711936,
+           "old_parts": {"value": 16711680, "rgb": "#FF0000", "top_byte": 0},
+           "new_parts": {"value": 4278255360, "rgb": "#00FF00", "top_byte": 255},
+           "visible": "partly",
            "columns": [{"title": "Color", "old": "Red", "new": "Green"}]},
           {"key": "lineweight", "old": 1, "new": 2, "visible": "no", "columns": []}]})"));
     EXPECT_EQ(json["plot_styles"][2]["fields"][0]["new"], "pen \x1b[2J");
     EXPECT_EQ(json["plot_styles"][3], nlohmann::ordered_json::parse(R"({
         "change": "added", "name": "Color_4", "second_position": 3, "color_number": 4})"));
     EXPECT_EQ(json["summary"], nlohmann::ordered_json::parse(R"({"changed": 3, "added": 1,
-        "removed": 0, "lineweight_table_changed": true, "kinds_differ": false})"));
+        "removed": 0, "lineweight_table_changed": true, "kinds_differ": false,
+        "table_settings_changed": false})"));
+}
+
+// The table's description, scale_factor and apply_factor are read outside every section only;
+// they change no style, and diff reports them as the table's own.
+TEST_F(DiffCli, TheTablesOwnSettingsAreReadAtItsLevelOnly) {
+    const std::string style = " 0{\n  name=\"Color_1\n  description=\"inner\n  scale_factor=9\n"
+                              "  apply_factor=TRUE\n }\n";
+    const std::string plain = Table(style, " 0=0.25\n");
+    // clang-format off
+    const struct {
+        const char* label;
+        std::string text;
+        const char* json;       // the three members `json` writes
+        const char* diffLines;  // what `diff` says against `plain`
+    } cases[] = {
+        {"at the table's level",
+         "description=\"office\naci_table_available=TRUE\nscale_factor=2.5\napply_factor=TRUE\n"
+         "custom_lineweight_display_units=1\nplot_style{\n" + style + "}\ncustom_lineweight_table{\n 0=0.25\n}\n",
+         R"({"description": "office", "scale_factor": 2.5, "apply_factor": true})",
+         "scale_factor: 1.0 → 2.5\napply_factor: 0 → 1\n"
+         "0 styles changed, 0 added, 0 removed; lineweight table unchanged; table settings changed\n"},
+        {"absent",
+         "aci_table_available=TRUE\ncustom_lineweight_display_units=1\nplot_style{\n" + style +
+         "}\ncustom_lineweight_table{\n 0=0.25\n}\n",
+         R"({"description": "", "scale_factor": 1.0, "apply_factor": false})",
+         "description: \"office\" → \"\"\n"
+         "0 styles changed, 0 added, 0 removed; lineweight table unchanged; table settings changed\n"},
+        {"only inside a style", plain,
+         R"({"description": "office", "scale_factor": 1.0, "apply_factor": false})", ""},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write("settings.ctb", c.text);
+        Write("plain.ctb", plain);
+        std::ostringstream out, err;
+        ASSERT_EQ(RunCli({"json", Path("settings.ctb")}, out, err), 0) << err.str();
+        const auto json = nlohmann::ordered_json::parse(out.str());
+        const auto expected = nlohmann::ordered_json::parse(c.json);
+        for (const auto& item : expected.items())
+            EXPECT_EQ(json[item.key()], item.value()) << item.key();
+        EXPECT_EQ(json["plot_styles"][0]["description"], "inner");
+        const DiffRun run = DiffWith({Path("plain.ctb"), Path("settings.ctb")});
+        EXPECT_EQ(run.status, *c.diffLines == '\0' ? 0 : 1);
+        EXPECT_EQ(run.out, c.diffLines);
+        // The list and the CSV do not change.
+        std::ostringstream plainCsv, settingsCsv;
+        RunCli({"csv", Path("plain.ctb")}, plainCsv, err);
+        RunCli({"csv", Path("settings.ctb")}, settingsCsv, err);
+        EXPECT_EQ(plainCsv.str(), settingsCsv.str());
+    }
 }
 
 struct StatusCase {
@@ -188,7 +244,8 @@ TEST_F(DiffCli, DamagedFileGetsTheLoadersMessageAndNothingOnStandardOutput) {
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
                            ": The file is not a valid plot style table.\n"
                            "dovadude-cli: " +
-                           Path("missing.ctb") + ": Could not open file to read.\n");
+                           Path("missing.ctb") +
+                           ": Could not open file to read. (No such file or directory)\n");
 }
 
 TEST_F(DiffCli, AFailedWriteIsTroubleNotADifference) {

@@ -383,3 +383,42 @@ TEST(TableDiff, SameTablesLooksAtEveryKindOfDifference) {
 }
 
 } // namespace
+
+// The table's own settings differ without touching a style or the lineweight table.
+TEST(TableDiff, TableSettingsAreTableLevelChanges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
+    const struct {
+        const char* label;
+        std::u16string description;
+        double scale;
+        std::int32_t apply;
+        bool description_, scale_, apply_;
+    } cases[] = {
+        {"same",        u"office", 1.0,  0, false, false, false},
+        {"description", u"Office", 1.0,  0, true,  false, false},
+        {"scale",       u"office", 2.5,  0, false, true,  false},
+        {"negative 0",  u"office", -0.0, 0, false, true,  false},
+        {"apply",       u"office", 1.0,  1, false, false, true},
+    };
+    // clang-format on
+    CPlotStyleTable first = Table(true, {u"A"}, {0.25});
+    first.m_strDescription = u"office";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CPlotStyleTable second = Table(true, {u"A"}, {0.25});
+        second.m_strDescription = c.description;
+        second.m_dScaleFactor = c.scale;
+        second.m_bApplyFactor = c.apply;
+        const CTableDiff diff = CompareTables(first, second);
+        EXPECT_EQ(diff.m_description.has_value(), c.description_);
+        EXPECT_EQ(diff.m_scaleFactor.has_value(), c.scale_);
+        EXPECT_EQ(diff.m_applyFactor.has_value(), c.apply_);
+        EXPECT_EQ(diff.Same(), !c.description_ && !c.scale_ && !c.apply_);
+        EXPECT_FALSE(diff.LineweightTableChanged());
+        EXPECT_TRUE(diff.m_styles.empty());
+    }
+    // A scale factor that is not a number is the same stored value as itself.
+    first.m_dScaleFactor = nan;
+    EXPECT_TRUE(CompareTables(first, first).Same());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "PlotStyleFile.h"
+#include "PlotStyleTable.h"
+
+namespace cli {
+
+// The argument that stands for standard input.
+inline constexpr std::string_view StandardInputName = "-";
+
+// How messages name standard input, as grep does.
+inline constexpr std::string_view StandardInputShown = "(standard input)";
+
+inline bool IsStandardInput(const std::filesystem::path& path) {
+    return path.native().size() == 1 && path.native()[0] == '-';
+}
+
+// Why a load failed: the loader's fixed text, then the system's reason in parentheses where
+// there is one ("Could not open file to read. (No such file or directory)").
+struct LoadFailure {
+    plotstyle::LoadOutcome outcome;
+    std::string reason; // empty when there is nothing to add
+
+    std::string Text() const;
+};
+
+// Loads the table at `path`, or from `in` when the path is "-". On failure the table is left as
+// it was and `failure` says why. A table too large for the memory there is throws bad_alloc.
+bool LoadTable(const std::filesystem::path& path, std::istream& in, CPlotStyleTable& table,
+               LoadFailure& failure);
+
+} // namespace cli

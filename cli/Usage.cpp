@@ -1,0 +1,103 @@
+#include "Usage.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+
+#include "TerminalText.h"
+
+namespace cli {
+
+namespace {
+
+// Edits between two words, where swapping two neighbours counts as one.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The command a parse error happened in: the deepest one that was named.
+const CLI::App* FailedCommand(const CLI::App& program) {
+    const CLI::App* command = &program;
+    for (std::vector<const CLI::App*> named =
+             command->get_subcommands([](const CLI::App* sub) { return sub->parsed(); });
+         !named.empty();
+         named = command->get_subcommands([](const CLI::App* sub) { return sub->parsed(); }))
+        command = named.back();
+    return command;
+}
+
+std::string CommandPath(const CLI::App* command) {
+    std::string path;
+    for (; command != nullptr; command = command->get_parent())
+        path.insert(0, path.empty() ? command->get_name() : command->get_name() + " ");
+    return path;
+}
+
+// The first sentence of a description, for a list of one line per command.
+std::string FirstSentence(const std::string& text) {
+    const std::size_t end = text.find(". ");
+    return text.substr(0, end == std::string::npos ? text.size() : end);
+}
+
+} // namespace
+
+std::string ClosestCommand(std::string_view word, const std::vector<std::string>& commands) {
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const std::string& command : commands) {
+        const std::size_t distance = EditDistance(word, command);
+        if (distance < bestDistance && distance < command.size()) {
+            best = command;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::string ShortUsage(const CLI::App& program) {
+    const std::vector<const CLI::App*> commands =
+        program.get_subcommands([](const CLI::App*) { return true; });
+    std::size_t width = 0;
+    for (const CLI::App* command : commands)
+        width = std::max(width, command->get_name().size());
+    std::string text = "Usage: " + program.get_name() + " COMMAND [OPTIONS] FILE...\n\nCommands:\n";
+    for (const CLI::App* command : commands)
+        text += "  " + command->get_name() +
+                std::string(width + 2 - command->get_name().size(), ' ') +
+                FirstSentence(command->get_description()) + '\n';
+    text += "\nRun '" + program.get_name() + " COMMAND --help' for a command's options, or '" +
+            program.get_name() + " --help' for more.\n";
+    return text;
+}
+
+std::string UsageErrorText(const CLI::App& program, const CLI::Error& error) {
+    const CLI::App* command = FailedCommand(program);
+    std::string what = error.what();
+    // The parser lists unexpected arguments last first; the user wrote them first first.
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        const std::vector<std::string> extras = command->remaining();
+        what = extras.size() == 1 ? "The following argument was not expected:"
+                                  : "The following arguments were not expected:";
+        for (const std::string& extra : extras)
+            what += ' ' + extra;
+    }
+    const std::string path = CommandPath(command);
+    std::string text = program.get_name() + ": ";
+    if (command != &program)
+        text += command->get_name() + ": ";
+    return text + TerminalText(what) + "\nRun '" + TerminalText(path) +
+           " --help' for more information.\n";
+}
+
+} // namespace cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+class Error;
+} // namespace CLI
+
+namespace cli {
+
+// The command that `word` was most likely meant to be (at most two letters added, dropped,
+// changed or swapped); empty when none is that close.
+std::string ClosestCommand(std::string_view word, const std::vector<std::string>& commands);
+
+// The program's synopsis and its commands, one line each, and where to read more.
+std::string ShortUsage(const CLI::App& program);
+
+// The lines for a command line that could not be parsed: the program's name, the command that
+// was being read, what is wrong (arguments in the order given, made safe for the terminal), and
+// where the help is.
+std::string UsageErrorText(const CLI::App& program, const CLI::Error& error);
+
+} // namespace cli

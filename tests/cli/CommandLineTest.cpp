@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "CliRun.h"
+#include "SampleTables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Usage = "Usage: dovadude-cli COMMAND [OPTIONS] FILE...\n";
+
+std::string HelpAt(const std::string& command) {
+    return "Run 'dovadude-cli" + (command.empty() ? "" : " " + command) +
+           " --help' for more information.\n";
+}
+
+TEST(CommandLine, EveryUsageErrorNamesTheProgramTheCommandAndTheHelp) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> args;
+        std::string errStart; // the whole first line, or the start of the output
+        std::string command;  // whose --help the last line points at; "-" when the usage follows
+    } cases[] = {
+        {{},                                   Usage,                                                    "-"},
+        {{"shwo", "a.ctb"},                    "dovadude-cli: 'shwo' is not a command; did you mean 'show'?\n", "-"},
+        {{"dif"},                              "dovadude-cli: 'dif' is not a command; did you mean 'diff'?\n", "-"},
+        {{"frobnicate"},                       "dovadude-cli: 'frobnicate' is not a command\n",          "-"},
+        {{""},                                 "dovadude-cli: '' is not a command\n",                    "-"},
+        {{"--frob"},                           "dovadude-cli: unknown option '--frob'; options follow the command\n", "-"},
+        {{"csv"},                              "dovadude-cli: csv: FILE is required\n",                  "csv"},
+        {{"show"},                             "dovadude-cli: show: FILE is required\n",                 "show"},
+        {{"diff", "a.ctb"},                    "dovadude-cli: diff: SECOND is required\n",               "diff"},
+        {{"show", "a", "--first", "--second", "--third"},
+                                               "dovadude-cli: show: The following arguments were not expected: --first --second --third\n", "show"},
+        {{"json", "a", "b"},                   "dovadude-cli: json: The following argument was not expected: b\n", "json"},
+        {{"csv", "a", "b"},                    "dovadude-cli: csv: FILE: several files need --out-dir DIR\n", "csv"},
+        {{"csv", "a", "-", "--out-dir", "d"},  "dovadude-cli: csv: FILE: - (standard input) must be the only file\n", "csv"},
+        {{"csv", "a", "-o"},                   "dovadude-cli: csv: --output: 1 required OUT missing\n",  "csv"},
+        {{"csv", "a", "-o", ""},               "dovadude-cli: csv: --output: must not be empty\n",       "csv"},
+        {{"csv", "a", "-o", "x", "--out-dir", "d"}, "dovadude-cli: csv: --output excludes --out-dir\n",  "csv"},
+        {{"diff", "--json", "-q", "a", "b"},   "dovadude-cli: diff: --json excludes --brief\n",          "diff"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliRun run = RunWith(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart) << run.err;
+        if (c.command == "-") {
+            EXPECT_NE(run.err.find(Usage), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("  show  "), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, c.errStart + HelpAt(c.command));
+        }
+    }
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> args;
+        std::string outHas;
+    } cases[] = {
+        {{"help"},              Usage},
+        {{"help", "csv"},       "Usage: dovadude-cli csv [OPTIONS] FILE..."},
+        {{"--help"},            "Examples:"},
+        {{"-h"},                "Run 'dovadude-cli COMMAND --help'"},
+        {{"-V"},                "dovadude-cli " DOVADUDE_TEST_VERSION "\n"},
+        {{"csv", "--help"},     "-o,--output OUT"},
+        {{"csv", "--help"},     "--out-dir DIR"},
+        {{"show", "--help"},    "Examples:\n  dovadude-cli show"},
+        {{"json", "--help"},    "Examples:\n  dovadude-cli json"},
+        {{"diff", "--help"},    "Examples:\n  dovadude-cli diff"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliRun run = RunWith(c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(c.outHas), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    }
+}
+
+class LoadFailures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = fs::path(::testing::TempDir()) / "dovadude_load_failures";
+        fs::remove_all(dir);
+        fs::create_directories(dir / "folder.ctb");
+        ASSERT_TRUE(sample::WriteFile((dir / "empty.ctb").string(), {}));
+        ASSERT_TRUE(sample::WriteFile((dir / "locked.ctb").string(), {1, 2, 3}));
+        ASSERT_TRUE(sample::WriteFile((dir / "broken.ctb").string(), {1, 2, 3}));
+        fs::permissions(dir / "locked.ctb", fs::perms::none);
+    }
+    static void TearDownTestSuite() {
+        fs::permissions(dir / "locked.ctb", fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    static inline fs::path dir;
+};
+
+TEST_F(LoadFailures, TheSystemsReasonFollowsTheFixedMessage) {
+    // clang-format off
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"missing.ctb", "Could not open file to read. (No such file or directory)"},
+        {"folder.ctb",  "Could not open file to read. (Is a directory)"},
+        {"locked.ctb",  "Could not open file to read. (Permission denied)"},
+        {"empty.ctb",   "Could not create file mapping object. (empty file)"},
+        {"broken.ctb",  "The file is not a valid plot style table."},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+#ifndef _WIN32
+        if (std::string(c.file) == "locked.ctb" && geteuid() == 0)
+            continue; // root reads every file
+#else
+        if (std::string(c.file) == "locked.ctb")
+            continue; // permissions of this kind are not Windows'
+#endif
+        const std::string path = (dir / c.file).string();
+        for (const char* command : {"show", "json", "csv"}) {
+            const CliRun run = RunWith({command, path});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "dovadude-cli: " + path + ": " + c.message + "\n");
+        }
+        if (fs::is_directory(path))
+            continue; // diff compares two folders
+        const CliRun diff = RunWith({"diff", path, path});
+        EXPECT_EQ(diff.status, 2);
+        const std::string line = "dovadude-cli: " + path + ": " + c.message + "\n";
+        EXPECT_EQ(diff.err, line + line);
+    }
+}
+
+TEST_F(LoadFailures, StandardInputThatIsNoTableSaysSo) {
+    // clang-format off
+    const struct {
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {"",           "The file is not a valid plot style table. (empty input)"},
+        {"not a table", "The file is not a valid plot style table."},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CliRun run = RunWith({"show", "-"}, c.input);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("dovadude-cli: (standard input): ") + c.message + "\n");
+    }
+}
+
+} // namespace
