@@ -83,12 +83,16 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
         ->add_option("-o,--output", options.output,
                      "Write to OUT (.pdf, .png or .svg); PNG and SVG pages each to a file of "
                      "their own, OUT-1.png, OUT-2.png, ...")
+        ->type_name("OUT")
         ->required();
     command->add_option("--format", options.format, "pdf, png or svg (default: from OUT's name)")
+        ->type_name("FORMAT")
         ->check(CLI::IsMember({"pdf", "png", "svg"}, CLI::ignore_case));
     command->add_option("--paper", options.paper, "a4 (default), letter or a3")
+        ->type_name("PAPER")
         ->check(CLI::IsMember({"a4", "letter", "a3"}, CLI::ignore_case));
-    command->add_option("--dpi", options.dpi, "Resolution of PNG pages (default 150)")
+    command->add_option("--dpi", options.dpi, "Resolution of PNG pages, 20 to 600 (default 150)")
+        ->type_name("DPI")
         ->check(CLI::Range(chart::kMinDpi, chart::kMaxDpi));
     command->callback([&options] {
         const std::optional<chart::ChartFormat> format = FormatOf(options);
