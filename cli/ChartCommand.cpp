@@ -76,19 +76,23 @@ fs::path PageFile(const fs::path& output, std::size_t page) {
 
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     CLI::App* command = app.add_subcommand(
-        "chart", "Write a printable pen chart of FILE: one row per plot style with its colour "
-                 "swatch and a line sample at its true lineweight, as PDF, PNG or SVG.");
+        "chart", "Write a pen chart of FILE to print (PDF, PNG or SVG): each style's colour and a "
+                 "line at its true lineweight.");
     command->add_option("FILE", options.file, "Plot style table file")->required();
     command
         ->add_option("-o,--output", options.output,
-                     "Write to OUT (.pdf, .png or .svg); PNG and SVG write one file per page, "
-                     "OUT-1.png, OUT-2.png, ... when there are several")
+                     "Write to OUT (.pdf, .png or .svg); PNG and SVG pages each to a file of "
+                     "their own, OUT-1.png, OUT-2.png, ...")
+        ->type_name("OUT")
         ->required();
     command->add_option("--format", options.format, "pdf, png or svg (default: from OUT's name)")
+        ->type_name("FORMAT")
         ->check(CLI::IsMember({"pdf", "png", "svg"}, CLI::ignore_case));
     command->add_option("--paper", options.paper, "a4 (default), letter or a3")
+        ->type_name("PAPER")
         ->check(CLI::IsMember({"a4", "letter", "a3"}, CLI::ignore_case));
-    command->add_option("--dpi", options.dpi, "Resolution of PNG pages (default 150)")
+    command->add_option("--dpi", options.dpi, "Resolution of PNG pages, 20 to 600 (default 150)")
+        ->type_name("DPI")
         ->check(CLI::Range(chart::kMinDpi, chart::kMaxDpi));
     command->callback([&options] {
         const std::optional<chart::ChartFormat> format = FormatOf(options);
