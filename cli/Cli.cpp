@@ -16,10 +16,12 @@
 #include "Diff.h"
 #include "FileIdentity.h"
 #include "PlotStyleFile.h"
+#include "ShowTable.h"
 #include "StyleColumns.h"
 #include "TableCsv.h"
 #include "TableInput.h"
 #include "TableJson.h"
+#include "TerminalOutput.h"
 #include "TerminalText.h"
 #include "TextFile.h"
 #include "TextSink.h"
@@ -215,40 +217,18 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
 
 // Loads `file` and prints it to standard output with `print`; standard output must take all of it.
 int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
-               const std::function<void(const CPlotStyleTable&)>& print) {
+               const std::function<bool(const CPlotStyleTable&)>& print) {
     const int status = WithinMemory(file, err, [&] {
         const std::optional<CPlotStyleTable> table = Load(file, in, err);
         if (!table)
             return ExitFileFailed;
-        print(*table);
-        return ExitSuccess;
+        return print(*table) ? ExitSuccess : ExitFileFailed;
     });
     if (!out.flush()) {
         err << ProgramName << ": cannot write standard output\n";
         return ExitFileFailed;
     }
     return status;
-}
-
-// One block per style, one "Title  text" line per column: readable at any terminal width.
-void Show(const std::string& file, const CPlotStyleTable& table, std::ostream& out) {
-    std::size_t titleWidth = 0;
-    for (const CStyleColumn& column : StyleColumns)
-        titleWidth = std::max(titleWidth, column.m_strTitle.size());
-    const std::size_t styleCount = table.m_arrStyles.GetSize();
-    out << cli::TerminalText(ShownName(file)) << ": " << styleCount
-        << (styleCount == 1 ? " plot style\n" : " plot styles\n");
-    for (const CColorStyle& style : table.m_arrStyles) {
-        out << '\n';
-        for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
-            const std::u16string_view title = StyleColumns[column].m_strTitle;
-            const std::string text = cli::TerminalText(FormatCellText(column, style, table));
-            out << cli::ToUtf8(title);
-            if (!text.empty())
-                out << std::string(titleWidth + 2 - title.size(), ' ') << text;
-            out << '\n';
-        }
-    }
 }
 
 // An empty name is almost always a variable that was never set; writing to standard output or
@@ -314,6 +294,7 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                 if (output->count() == 0)
                     return PrintTable(file, in, out, err, [&](const CPlotStyleTable& table) {
                         writeCsv(table, StreamSink(out));
+                        return true;
                     });
                 const fs::path target = PathFromArgument(options->output);
                 if (inputs.Refuse(target, err))
@@ -322,19 +303,65 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
             }};
 }
 
+// Show and diff write text for a person: where the locale's character set is not UTF-8, it is
+// converted on its way out.
+int WithLocaleText(std::ostream& out, const cli::TerminalOutput& terminal,
+                   const std::function<int(std::ostream&)>& write) {
+    const std::unique_ptr<std::streambuf> converter = cli::LocaleConverter(out, terminal);
+    if (!converter)
+        return write(out);
+    std::ostream converted(converter.get());
+    const int status = write(converted);
+    converted.flush();
+    return status;
+}
+
 Subcommand AddShow(CLI::App& program, std::istream& in) {
     const auto file = std::make_shared<std::string>();
+    const auto options = std::make_shared<cli::ShowOptions>();
     CLI::App* show = program.add_subcommand(
         "show", "Print the 13 columns of every plot style, one block per style.");
     show->add_option("FILE", *file, "Plot style table file; - for standard input")
         ->type_name("")
         ->required();
+    show->add_option("--style", options->styles,
+                     "Only the style named NAME (exactly), or, in a colour-dependent table, the "
+                     "style of colour NUMBER; repeat for more")
+        ->type_name("NAME|NUMBER")
+        ->allow_extra_args(false);
+    show->add_option("--columns", options->columns,
+                     "Only these columns, in this order: titles or numbers 1-13, comma-separated")
+        ->type_name("LIST");
+    show->add_option("--color", options->color,
+                     "Colour the titles: auto (on a terminal, unless NO_COLOR is set), always or "
+                     "never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
     show->footer("Examples:\n"
                  "  dovadude-cli show acad.ctb\n"
+                 "  dovadude-cli show --style 7 --columns Name,Color,Lineweight acad.ctb\n"
                  "  dovadude-cli show - < monochrome.ctb");
-    return {show, [file, &in](std::ostream& out, std::ostream& err) {
-                return PrintTable(*file, in, out, err,
-                                  [&](const CPlotStyleTable& table) { Show(*file, table, out); });
+    return {show, [file, options, &in](std::ostream& out, std::ostream& err) {
+                std::string error;
+                std::vector<std::size_t> columns(StyleColumns.size());
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    columns[i] = i;
+                if (!options->columns.empty()) {
+                    const auto parsed = cli::ParseColumns(options->columns, error);
+                    if (!parsed) {
+                        err << ProgramName << ": show: --columns: " << error
+                            << "\nRun 'dovadude-cli show --help' for more information.\n";
+                        return ExitUsage;
+                    }
+                    columns = *parsed;
+                }
+                const cli::TerminalOutput terminal = cli::DescribeOutput(out, options->color);
+                return WithLocaleText(out, terminal, [&](std::ostream& text) {
+                    return PrintTable(*file, in, text, err, [&](const CPlotStyleTable& table) {
+                        return cli::ShowTable(ShownName(*file), table, *options, columns, terminal,
+                                              text, err);
+                    });
+                });
             }};
 }
 
@@ -351,6 +378,7 @@ Subcommand AddJson(CLI::App& program, std::istream& in) {
     return {json, [file, &in](std::ostream& out, std::ostream& err) {
                 return PrintTable(*file, in, out, err, [&](const CPlotStyleTable& table) {
                     cli::WriteTableJson(table, StreamSink(out));
+                    return true;
                 });
             }};
 }
@@ -361,8 +389,14 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
     CLI::App* diff = cli::AddDiffCommand(program, *options);
     // diff has exit statuses of its own, for a failed write too.
     return {diff, [options](std::ostream& out, std::ostream& err) {
-                return cli::RunDiff(PathFromArgument(options->first),
-                                    PathFromArgument(options->second), *options, out, err);
+                if (options->json)
+                    return cli::RunDiff(PathFromArgument(options->first),
+                                        PathFromArgument(options->second), *options, out, err);
+                return WithLocaleText(
+                    out, cli::DescribeOutput(out, "never"), [&](std::ostream& text) {
+                        return cli::RunDiff(PathFromArgument(options->first),
+                                            PathFromArgument(options->second), *options, text, err);
+                    });
             }};
 }
 

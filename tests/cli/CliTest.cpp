@@ -78,8 +78,9 @@ class Cli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
 #ifndef _WIN32
-        // The file's 8-bit text is read in the ANSI code page of the locale; pin it to 1252.
-        setenv("LC_ALL", "C", 1);
+        // The file's 8-bit text is read in the ANSI code page of the locale; pin it to 1252, and
+        // the terminal to UTF-8.
+        setenv("LC_ALL", "C.UTF-8", 1);
 #endif
         dir = fs::path(::testing::TempDir()) / "dovadude_cli_test";
         fs::remove_all(dir);

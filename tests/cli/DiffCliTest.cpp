@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -50,6 +51,9 @@ const std::string Named = Table(" 0{\n  name=\"Color_2\n  color_policy=1\n  line
 class DiffCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+#ifndef _WIN32
+        setenv("LC_ALL", "C.UTF-8", 1); // a UTF-8 terminal: the report as it is written
+#endif
         dir = fs::path(::testing::TempDir()) / "dovadude_diff_test";
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -58,9 +62,13 @@ protected:
         Write("named.stb", Named);
         ASSERT_TRUE(sample::WriteFile(Path("broken.ctb"), {1, 2, 3}));
     }
-    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static void TearDownTestSuite() {
+        fs::remove_all(dir);
+    }
 
-    static std::string Path(const fs::path& name) { return (dir / name).string(); }
+    static std::string Path(const fs::path& name) {
+        return (dir / name).string();
+    }
     static void Write(const fs::path& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
         ASSERT_TRUE(sample::WriteFile(Path(name), sample::MakeFile(text)));
