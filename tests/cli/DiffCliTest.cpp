@@ -288,7 +288,9 @@ TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
     EXPECT_EQ(run.out, "Only in " + Path("two") + ": new.ctb\n" +
                            "office.ctb: 3 styles changed, 1 added, 0 removed; lineweight table "
                            "changed\n" +
-                           "Only in " + Path("one") + ": old.STB\n");
+                           "Only in " + Path("one") + ": old.STB\n" +
+                           "Common subdirectories: " + Path(fs::path("one") / "sub") + " and " +
+                           Path(fs::path("two") / "sub") + "\n");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path(fs::path("one") / "broken.ctb") +
                            ": The file is not a valid plot style table.\n");
 }
