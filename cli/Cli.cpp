@@ -427,6 +427,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                  ProgramName);
     app.set_version_flag("-V,--version", std::string(ProgramName) + " " + DOVADUDE_VERSION);
     app.require_subcommand(1);
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     app.footer("Exit status: 0 success, 1 a file could not be read or written, 2 a usage "
                "error (diff: 0 same, 1 different, 2 trouble).\n\n"
                "Examples:\n"
@@ -447,7 +448,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return args.empty() ? ExitUsage : ExitSuccess;
     }
     // Before a command only the program's own options may come.
-    static const std::set<std::string> ProgramOptions = {"-h", "--help", "-V", "--version"};
+    static const std::set<std::string> ProgramOptions = {"-h", "--help", "--help-all", "-V",
+                                                         "--version"};
     if (!args.front().empty() && args.front().front() == '-' &&
         ProgramOptions.count(args.front()) == 0) {
         err << ProgramName << ": unknown option '" << cli::TerminalText(args.front())
