@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -102,21 +104,31 @@ cli::TextSink StreamSink(std::ostream& out) {
     };
 }
 
+void ReportWriteFailure(const fs::path& target, const CTextFile& file, std::ostream& err) {
+    const std::error_code error = file.LastError();
+    std::error_code notFifo;
+    const bool unreadFifo =
+        error == std::errc::no_such_device_or_address && fs::is_fifo(target, notFifo);
+    const std::string reason = unreadFifo ? "no program is reading from it" : error.message();
+    Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
+}
+
+// Writes what `produce` makes into `file`, opened to replace `target`, and closes it: with `sync`,
+// the target is replaced once all of it is on the disk; without, the replacement waits for a
+// Commit().
+bool WriteReplacing(CTextFile& file, const fs::path& target,
+                    const std::function<bool(const cli::TextSink&)>& produce, bool sync) {
+    return file.OpenReplacing(target) == FileErrorCause::None &&
+           produce([&file](std::string_view bytes) { return file.WriteString(bytes); }) &&
+           (sync ? file.Close() : file.CloseUnsynced());
+}
+
 // Writes what `produce` makes into `target`, which is replaced only once all of it is there.
 int WriteFile(const fs::path& target, const std::function<bool(const cli::TextSink&)>& produce,
               std::ostream& err) {
     CTextFile file;
-    bool written = file.OpenReplacing(target) == FileErrorCause::None;
-    written = written &&
-              produce([&file](std::string_view bytes) { return file.WriteString(bytes); }) &&
-              file.Close();
-    if (!written) {
-        const std::error_code error = file.LastError();
-        std::error_code notFifo;
-        const bool unreadFifo =
-            error == std::errc::no_such_device_or_address && fs::is_fifo(target, notFifo);
-        const std::string reason = unreadFifo ? "no program is reading from it" : error.message();
-        Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
+    if (!WriteReplacing(file, target, produce, true)) {
+        ReportWriteFailure(target, file, err);
         return ExitFileFailed;
     }
     return ExitSuccess;
@@ -176,6 +188,9 @@ int CsvToFile(const std::string& file, const fs::path& target, const CsvWriter& 
 // Every file is tried even after one fails. An output name is taken only by a file that was
 // written, so that a failed input never blocks a later one; two inputs with the same stem would
 // write the same output, and the later one is refused rather than replacing the earlier result.
+// The outputs are made durable together: every one is written to its temporary file, one pass
+// puts them all on the disk, and only then are they renamed into place, so a crash at any moment
+// leaves each output as it was or complete, at the cost of one flush instead of one per file.
 int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
              const InputFiles& inputs, const CsvWriter& writeCsv, std::ostream& err) {
     std::error_code error;
@@ -184,8 +199,14 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
         Report(err, PathText(outDir), cli::TerminalText(error.message()));
         return ExitFileFailed;
     }
+    struct Pending {
+        std::unique_ptr<CTextFile> file;
+        fs::path target;
+    };
+    std::vector<Pending> pending;
     int status = ExitSuccess;
-    std::map<cli::FileIdentity, std::string> written;
+    std::map<fs::path, std::string> claimed; // output name -> the input it is written from
+    std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
     for (const std::string& file : files) {
         const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
         const int result = WithinMemory(file, err, [&] {
@@ -196,22 +217,49 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
             if (!table)
                 return ExitFileFailed;
             const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);
-            const auto earlier = existing ? written.find(*existing) : written.end();
-            if (earlier != written.end()) {
+            auto earlier = claimed.find(target);
+            if (earlier == claimed.end() && existing) {
+                const auto same = claimedFiles.find(*existing);
+                earlier = same == claimedFiles.end() ? claimed.end() : claimed.find(same->second);
+            }
+            if (earlier != claimed.end()) {
                 Report(err, file,
                        "skipped: " + cli::TerminalText(PathText(target)) +
                            " was already written from " + cli::TerminalText(earlier->second));
                 return ExitFileFailed;
             }
-            return WriteFile(
-                target, [&](const cli::TextSink& write) { return writeCsv(*table, write); }, err);
+            auto output = std::make_unique<CTextFile>();
+            if (!WriteReplacing(
+                    *output, target,
+                    [&](const cli::TextSink& write) { return writeCsv(*table, write); }, false)) {
+                ReportWriteFailure(target, *output, err);
+                return ExitFileFailed;
+            }
+            claimed.emplace(target, file);
+            if (existing)
+                claimedFiles.emplace(*existing, target.string());
+            pending.push_back({std::move(output), target});
+            return ExitSuccess;
         });
-        if (result != ExitSuccess) {
+        if (result != ExitSuccess)
             status = ExitFileFailed;
-        } else if (const std::optional<cli::FileIdentity> identity = cli::IdentifyFile(target)) {
-            written.emplace(*identity, file);
+    }
+    if (pending.empty())
+        return status;
+    if (!textfile::SyncFileSystem(outDir)) {
+        const std::string reason =
+            cli::TerminalText(std::error_code(errno, std::generic_category()).message());
+        for (const Pending& output : pending)
+            Report(err, PathText(output.target), "cannot write: " + reason);
+        return ExitFileFailed; // the temporary files go with their objects
+    }
+    for (const Pending& output : pending) {
+        if (!output.file->Commit()) {
+            ReportWriteFailure(output.target, *output.file, err);
+            status = ExitFileFailed;
         }
     }
+    textfile::SyncFolder(outDir);
     return status;
 }
 
