@@ -227,18 +227,6 @@ bool CTextFile::Rename(bool syncFolder) {
     return true;
 }
 
-bool CTextFile::Close() {
-    return Finish(true) && Rename(true);
-}
-
-bool CTextFile::CloseUnsynced() {
-    return Finish(false);
-}
-
-bool CTextFile::Commit() {
-    return Rename(false);
-}
-
 namespace textfile {
 
 bool SyncFileSystem(const std::filesystem::path& folder) {

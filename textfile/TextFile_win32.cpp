@@ -242,18 +242,6 @@ bool CTextFile::Rename(bool) {
     return failed;
 }
 
-bool CTextFile::Close() {
-    return Finish(true) && Rename(true);
-}
-
-bool CTextFile::CloseUnsynced() {
-    return Finish(false);
-}
-
-bool CTextFile::Commit() {
-    return Rename(false);
-}
-
 namespace textfile {
 
 bool SyncFileSystem(const std::filesystem::path&) {
