@@ -440,11 +440,12 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
                 if (options->json)
                     return cli::RunDiff(PathFromArgument(options->first),
                                         PathFromArgument(options->second), *options, out, err);
-                return WithLocaleText(
-                    out, cli::DescribeOutput(out, "never"), [&](std::ostream& text) {
-                        return cli::RunDiff(PathFromArgument(options->first),
-                                            PathFromArgument(options->second), *options, text, err);
-                    });
+                const cli::TerminalOutput terminal = cli::DescribeOutput(out, options->color);
+                options->colored = terminal.m_bColor;
+                return WithLocaleText(out, terminal, [&](std::ostream& text) {
+                    return cli::RunDiff(PathFromArgument(options->first),
+                                        PathFromArgument(options->second), *options, text, err);
+                });
             }};
 }
 

@@ -139,7 +139,7 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
             } else {
                 out << Shown(name) << ": " << Summary(*diff) << '\n';
                 if (options.verbose)
-                    WriteDetails(*diff, first, second, out, "  ");
+                    WriteDetails(*diff, first, second, out, "  ", options.colored);
             }
         }
     }

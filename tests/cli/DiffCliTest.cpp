@@ -350,3 +350,31 @@ TEST_F(DiffFolders, NamesReachTheTerminalWithoutTheirControlCharacters) {
 #endif
 
 } // namespace
+
+namespace {
+
+TEST_F(DiffCli, RemovedAndAddedValuesInColourOnlyWhenAsked) {
+    const std::string removed = "\x1b[31mRed\x1b[0m \xE2\x86\x92 \x1b[32mGreen\x1b[0m";
+    // clang-format off
+    const struct {
+        std::vector<std::string> options;
+        bool coloured;
+    } cases[] = {
+        {{},                 false}, // not a terminal
+        {{"--color=auto"},   false},
+        {{"--color=never"},  false},
+        {{"--color=always"}, true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {Path("before.ctb"), Path("after.ctb")});
+        const DiffRun run = DiffWith(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out.find(removed) != std::string::npos, c.coloured) << run.out;
+        EXPECT_EQ(run.out.find('\x1b') != std::string::npos, c.coloured) << run.out;
+    }
+}
+
+} // namespace
