@@ -234,7 +234,7 @@ void CDovadudeDlg::OnEditCopy() {
         // Too many rows for the memory there is: the clipboard keeps what it had.
         return;
     }
-    m_ui.SetClipboardText(text);
+    m_ui.SetClipboardText(*m_pWindow, text);
 }
 
 void CDovadudeDlg::OnBnClickedContactUs() {

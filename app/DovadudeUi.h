@@ -155,8 +155,9 @@ public:
     // owner). Whether anything could open it is not reported.
     virtual void ShellOpen(std::u16string_view target) = 0;
 
-    // Puts the text on the clipboard; lines end with '\n' and become what the system expects.
-    virtual void SetClipboardText(std::u16string_view text) = 0;
+    // Puts the text on the clipboard for `owner`; lines end with '\n' and become what the system
+    // expects.
+    virtual void SetClipboardText(IDialogWindow& owner, std::u16string_view text) = 0;
 
     // The full path of a file named on the command line, relative to the current directory.
     virtual std::u16string FullPathName(std::u16string_view path) const = 0;

@@ -334,8 +334,9 @@ ChartRow CChartLayout::Row(std::size_t position, double top) const {
 
     // Line sample at the true width.
     const std::optional<double> millimetres = LineweightMillimetres(style.m_nLineweight, m_table);
-    if (millimetres && std::isfinite(*millimetres) && *millimetres > 0) {
-        row.m_dLineMillimetres = std::min(*millimetres, kMaxDrawnLineweight);
+    // A lineweight of 0 plots as the thinnest line the plotter draws: a hairline here.
+    if (millimetres && std::isfinite(*millimetres) && *millimetres >= 0) {
+        row.m_dLineMillimetres = std::clamp(*millimetres, kHairline, kMaxDrawnLineweight);
         PutLineSample(shapes, style, cellLeft(LineColumn), top, cellWidth(LineColumn),
                       *row.m_dLineMillimetres, color.value_or(kInk));
         if (*millimetres > kMaxDrawnLineweight)

@@ -86,7 +86,8 @@ struct Swatch {
 struct ChartRow {
     std::size_t m_nStyle; // position in the table
     Swatch m_swatch;
-    std::optional<double> m_dLineMillimetres; // the width the sample is drawn at, if any
+    std::optional<double> m_dLineMillimetres; // the width the sample is drawn at, if any (0.1 mm
+                                              // for a lineweight of 0)
     std::vector<Shape> m_shapes;
 };
 

@@ -34,6 +34,8 @@ if(TARGET dovadude)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${dovadude_gen}/${DOVADUDE_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The two file types; dpkg's triggers then rebuild the MIME and desktop databases.
+  install(FILES ${dovadude_res}/${DOVADUDE_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
   install(FILES ${dovadude_res}/icons/dovadude.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           RENAME ${DOVADUDE_APP_ID}.svg)

@@ -1,7 +1,7 @@
 #include "StyleFields.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace compare {
 
@@ -65,7 +65,8 @@ FieldValue CStyleField::Value(const CColorStyle& style) const {
 }
 
 bool SameReal(double first, double second) {
-    return std::bit_cast<std::uint64_t>(first) == std::bit_cast<std::uint64_t>(second) ||
+    // memcmp, not std::bit_cast: the WebAssembly build's standard library has no bit_cast.
+    return std::memcmp(&first, &second, sizeof first) == 0 ||
            (std::isnan(first) && std::isnan(second));
 }
 

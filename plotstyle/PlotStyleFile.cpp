@@ -261,6 +261,7 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
                 if (taken > 0) // then a line ended in this output, and only its tail moves
                     std::memmove(text, text + taken, held);
                 if (held == capacity) {
+                    reader.Hold(capacity);
                     std::unique_ptr<char[]> larger(new char[2 * capacity]);
                     std::memcpy(larger.get(), text, held);
                     grownBuffer = std::move(larger);
@@ -334,6 +335,12 @@ LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotSt
     };
     const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table);
     return outcome == LoadOutcome::CannotCreateMapping ? LoadOutcome::NotPlotStyleTable : outcome;
+}
+
+LoadOutcome
+LoadPlotStylePieces(const std::function<LoadOutcome(std::span<const unsigned char>&)>& nextPiece,
+                    CPlotStyleTable& table) {
+    return LoadPiecesWithinMemory(nextPiece, table);
 }
 
 LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table) {

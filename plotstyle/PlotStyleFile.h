@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,14 @@ std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome);
 
 // Parses a whole file's bytes into the table. On any outcome but Loaded the table is untouched.
 LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table);
+
+// Parses a file handed out piece by piece: `nextPiece(piece)` sets the next piece (valid until the
+// next call; empty once the file has been handed out whole) and returns Loaded, or the outcome
+// that stops the load when a read fails. Nothing after the point where the file is refused is
+// asked for. On any outcome but Loaded the table is untouched.
+LoadOutcome
+LoadPlotStylePieces(const std::function<LoadOutcome(std::span<const unsigned char>&)>& nextPiece,
+                    CPlotStyleTable& table);
 
 // Reads the file at the path and parses it into the table. On any outcome but Loaded the table is
 // untouched. Never blocks on FIFOs or devices, never maps the file.

@@ -122,6 +122,15 @@ public:
     ConstIterator begin() const { return {m_blocks.data(), 0}; }
     ConstIterator end() const { return {nullptr, m_nSize}; }
 
+    // Elements the next Add allocates room for: 0 while there is room.
+    std::size_t GetGrowth() const {
+        if (m_nSize < m_nCapacity)
+            return 0;
+        if (m_nSize == 0)
+            return 1;
+        return m_nSize / 8 < 4 ? 4 : m_nSize / 8;
+    }
+
     // Appends a default element and returns it; stays valid until the array is emptied.
     T& Add() {
         T* slot = Reserve();
@@ -157,10 +166,7 @@ public:
 private:
     // Room for one more element: the next free slot, after a new block when the array is full.
     T* Reserve() {
-        if (m_nSize == m_nCapacity) {
-            std::size_t grow = m_nSize / 8;
-            grow = grow < 4 ? 4 : grow;
-            const std::size_t added = m_nSize == 0 ? 1 : grow;
+        if (const std::size_t added = GetGrowth()) {
             m_blocks.reserve(m_blocks.size() + 1);
             T* const items =
                 m_pMemory ? static_cast<T*>(m_pMemory->Allocate(added * sizeof(T), alignof(T)))

@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "ByteSearch.h"
+#include "MemoryBudget.h"
 #include "TextRules.h"
 
 using plotstyle::EqualsIgnoringAsciiCase;
@@ -129,8 +131,20 @@ template <typename Char> std::size_t CustomLineweightValueStart(std::basic_strin
 } // namespace
 
 CPlotStyleTextReader::CPlotStyleTextReader(CPlotStyleTable& table, plotstyle::CAnsiDecoder decoder)
-    : m_table(table), m_decoder(std::move(decoder)), m_nSection(SECTION_NONE) {
+    : m_table(table), m_decoder(std::move(decoder)), m_nSection(SECTION_NONE),
+      m_nBudget(plotstyle::LoadMemoryBudget()) {
     m_table.m_arrStyles.UseOwnMemory();
+    Hold(0);
+}
+
+void CPlotStyleTextReader::Hold(std::size_t bytes) {
+    CTableMemory* const memory = m_table.m_arrStyles.GetMemory();
+    const std::size_t reserved = memory != nullptr ? memory->GetReservedBytes() : 0;
+    if (reserved > m_nBudget - m_nHeld || bytes > m_nBudget - m_nHeld - reserved)
+        throw std::bad_alloc();
+    m_nHeld += bytes;
+    if (memory != nullptr)
+        memory->SetLimit(m_nBudget - m_nHeld);
 }
 
 std::size_t CPlotStyleTextReader::Read(std::string_view text, bool bLast) {
@@ -168,6 +182,7 @@ std::size_t CPlotStyleTextReader::Read(std::string_view text, bool bLast) {
         if (bytes.size() > m_nDecodedCapacity) {
             const std::size_t capacity =
                 bytes.size() > 2 * m_nDecodedCapacity ? bytes.size() : 2 * m_nDecodedCapacity;
+            Hold((capacity - m_nDecodedCapacity) * sizeof(char16_t));
             m_pDecoded = std::make_unique<char16_t[]>(capacity);
             m_nDecodedCapacity = capacity;
         }
@@ -207,8 +222,10 @@ template <typename Char> void CPlotStyleTextReader::ReadLine(std::basic_string_v
             ApplyProperty(line);
         }
     } else if (m_nSection == SECTION_CUSTOM_LINEWEIGHTS) {
-        if (const std::size_t valueStart = CustomLineweightValueStart(line))
+        if (const std::size_t valueStart = CustomLineweightValueStart(line)) {
+            Hold(m_table.m_arrCustomLineweights.GetGrowth() * sizeof(double));
             m_table.m_arrCustomLineweights.Add(ReadReal(TrimWhiteSpace(line.substr(valueStart))));
+        }
     } else if (m_nSection == SECTION_NONE) {
         ApplyTableSetting(line);
     }
@@ -220,6 +237,9 @@ template <typename Char>
 void CPlotStyleTextReader::ApplyTableSetting(std::basic_string_view<Char> line) {
     if (BeginsWith(line, "description=\"")) {
         const std::basic_string_view<Char> value = line.substr(13);
+        std::u16string& description = m_table.m_strDescription;
+        if (value.size() > description.capacity())
+            Hold((value.size() - description.capacity()) * sizeof(char16_t));
         m_table.m_strDescription.resize(value.size());
         for (std::size_t i = 0; i < value.size(); ++i)
             m_table.m_strDescription[i] = static_cast<char16_t>(Code(value[i]));

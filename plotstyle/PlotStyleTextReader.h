@@ -26,6 +26,11 @@ public:
     // is cut, each byte is searched for a line end once.
     std::size_t Read(std::string_view text, bool bLast);
 
+    // Counts `bytes` more that the load holds outside the table's own memory (the text it reads,
+    // the lineweights) against the load's memory budget, which the table's memory shares. Throws
+    // std::bad_alloc when the load would go past it.
+    void Hold(std::size_t bytes);
+
 private:
     template <typename Char> void ReadLine(std::basic_string_view<Char> line);
     template <typename Char> void ApplyProperty(std::basic_string_view<Char> line);
@@ -37,6 +42,8 @@ private:
     CColorStyle* m_pCurrent = nullptr;      // the record opened last, if any
     std::unique_ptr<char16_t[]> m_pDecoded; // the last line that was not pure ASCII, decoded
     std::size_t m_nDecodedCapacity = 0;
+    std::size_t m_nBudget;       // the most the load may take, the table's memory included
+    std::size_t m_nHeld = 0;     // of it, what the load holds outside the table's memory
     std::size_t m_nSearched = 0; // bytes of the unfinished line already searched for its end
     unsigned m_nSearchedHighBits = 0;
 };

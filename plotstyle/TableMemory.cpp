@@ -57,8 +57,8 @@ CTableMemory::Chunk CTableMemory::NewChunk(std::size_t minimum) {
         size *= 2;
     if (size < minimum)
         size = (minimum + kHugePage - 1) / kHugePage * kHugePage;
-    if (size < minimum)
-        throw std::bad_alloc(); // the rounding overflowed
+    if (size < minimum || m_nReserved > m_nLimit || size > m_nLimit - m_nReserved)
+        throw std::bad_alloc(); // the rounding overflowed, or past the limit
     m_chunks.reserve(m_chunks.size() + 1);
     Chunk chunk{nullptr, size, false};
 #ifdef DOVADUDE_HUGE_PAGES

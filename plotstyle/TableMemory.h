@@ -22,7 +22,10 @@ public:
     // otherwise does nothing.
     void GiveBackLast(const void* p, std::size_t bytes) noexcept;
 
-    // Bytes taken from the system, for tests.
+    // From now on, a request that would take the bytes taken from the system past `bytes` throws
+    // std::bad_alloc instead.
+    void SetLimit(std::size_t bytes) noexcept { m_nLimit = bytes; }
+    // Bytes taken from the system.
     std::size_t GetReservedBytes() const { return m_nReserved; }
 
 private:
@@ -38,4 +41,5 @@ private:
     unsigned char* m_pEnd = nullptr;
     std::size_t m_nNextChunkSize = 16 * 1024;
     std::size_t m_nReserved = 0;
+    std::size_t m_nLimit = static_cast<std::size_t>(-1);
 };

@@ -2,6 +2,7 @@
 // travel through memory that the worker allocates with malloc; the results stay alive here until
 // the next call, and the worker copies them out at once.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -14,6 +15,8 @@
 #include "MailLink.h"
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
+#include "StyleFields.h"
+#include "TableDiff.h"
 #include "WebCore.h"
 
 using emscripten::val;
@@ -95,10 +98,32 @@ int OutcomeOfReading(std::string errorName, double bytesRead) {
     return static_cast<int>(web::OutcomeOfReading(errorName, bytesRead));
 }
 
-// Loads the file's bytes (at `bytes`, `size` long); the cells stay valid until the next call.
-val Load(std::uintptr_t bytes, std::size_t size) {
+// The file as the worker reads it: `reader.read(pointer, capacity)` copies the next slice of the
+// file into memory there and returns its length (0 at the end), or -1 with `reader.error` naming
+// the DOMException when reading failed. The first slice is small: a file that is no plot style
+// table is refused from its first bytes, without the rest being read.
+web::PieceSource Pieces(val reader, std::vector<unsigned char>& buffer) {
+    constexpr std::size_t kFirstSlice = 64 * 1024;
+    constexpr std::size_t kSlice = 1024 * 1024;
+    return [reader, &buffer, total = 0.0](std::span<const unsigned char>& piece) mutable {
+        const std::size_t capacity = total == 0 ? kFirstSlice : kSlice;
+        if (buffer.size() < capacity)
+            buffer.resize(capacity);
+        const int count =
+            reader.call<int>("read", reinterpret_cast<std::uintptr_t>(buffer.data()), capacity);
+        if (count < 0)
+            return web::OutcomeOfReading(reader["error"].as<std::string>(), total);
+        piece = {buffer.data(), static_cast<std::size_t>(count)};
+        total += count;
+        return plotstyle::LoadOutcome::Loaded;
+    };
+}
+
+// Loads the file that `reader` reads; the cells stay valid until the next call.
+val Load(val reader) {
     g_rows = {};
-    g_rows = web::LoadRows({reinterpret_cast<const unsigned char*>(bytes), size});
+    std::vector<unsigned char> buffer;
+    g_rows = web::LoadRowsInPieces(Pieces(reader, buffer));
     val result = val::object();
     result.set("outcome", static_cast<int>(g_rows.m_outcome));
     result.set("rows", g_rows.m_nRows);
@@ -107,6 +132,140 @@ val Load(std::uintptr_t bytes, std::size_t size) {
                             reinterpret_cast<const std::uint16_t*>(g_rows.m_strCells.data()))));
     result.set("cellEnds", val(emscripten::typed_memory_view(g_rows.m_cellEnds.size(),
                                                              g_rows.m_cellEnds.data())));
+    result.set("colors",
+               val(emscripten::typed_memory_view(g_rows.m_colors.size(), g_rows.m_colors.data())));
+    return result;
+}
+
+// ---- Comparing two tables: the fields of `dovadude-cli diff --json`, as JavaScript values ----
+
+val Real(double value) {
+    if (std::isnan(value))
+        return val("nan");
+    if (std::isinf(value))
+        return val(value > 0 ? "inf" : "-inf");
+    return val(value);
+}
+
+val FieldValue(const compare::CStyleField& field, const compare::FieldValue& value) {
+    switch (field.m_kind) {
+    case compare::FieldKind::Text:
+        return Text(std::get<std::u16string>(value));
+    case compare::FieldKind::Real:
+        return Real(std::get<double>(value));
+    case compare::FieldKind::Flag:
+        return val(std::get<std::int32_t>(value) != 0);
+    case compare::FieldKind::Integer:
+        break;
+    }
+    return val(std::get<std::int32_t>(value));
+}
+
+template <typename T, typename Convert>
+val ValueChange(const std::optional<compare::CValueChange<T>>& change, Convert convert) {
+    if (!change)
+        return val::null();
+    val result = val::object();
+    result.set("old", convert(change->m_old));
+    result.set("new", convert(change->m_new));
+    return result;
+}
+
+val FieldChange(const compare::CFieldChange& change) {
+    static constexpr const char* Visibility[] = {"yes", "partly", "no"};
+    const compare::CStyleField& field = compare::StyleFields[change.m_nField];
+    val columns = val::array();
+    for (const compare::CCellChange& cell : change.m_cells) {
+        val column = val::object();
+        column.set("title", Text(StyleColumns[cell.m_nColumn].m_strTitle));
+        column.set("old", Text(cell.m_strOld));
+        column.set("new", Text(cell.m_strNew));
+        columns.call<void>("push", column);
+    }
+    val result = val::object();
+    result.set("key", val(std::string(field.m_strKey)));
+    // How the value reads: colours as 0xAARRGGBB, as dovadude-cli diff writes them.
+    static constexpr const char* Kind[] = {"text", "integer", "real", "flag"};
+    const bool color = field.m_strKey == "color" || field.m_strKey == "mode_color";
+    result.set("kind", val(color ? "color" : Kind[static_cast<int>(field.m_kind)]));
+    result.set("old", FieldValue(field, change.m_old));
+    result.set("new", FieldValue(field, change.m_new));
+    result.set("visible", val(Visibility[static_cast<int>(change.m_visibility)]));
+    result.set("columns", columns);
+    return result;
+}
+
+val StyleChange(const compare::CStyleDiff& style, bool firstByColor, bool secondByColor) {
+    static constexpr const char* Change[] = {"changed", "removed", "added"};
+    using compare::StyleChange;
+    val result = val::object();
+    result.set("change", val(Change[static_cast<int>(style.m_change)]));
+    result.set("name", Text(style.m_strName));
+    if (style.m_change != StyleChange::Added)
+        result.set("first_position", style.m_nFirst);
+    if (style.m_change != StyleChange::Removed)
+        result.set("second_position", style.m_nSecond);
+    // The colour of a style of a colour-dependent table is its position.
+    if (style.m_change != StyleChange::Added && firstByColor)
+        result.set("color_number", style.m_nFirst + 1);
+    else if (style.m_change != StyleChange::Removed && secondByColor)
+        result.set("color_number", style.m_nSecond + 1);
+    if (style.m_change == StyleChange::Changed) {
+        val fields = val::array();
+        for (const compare::CFieldChange& change : style.m_fields)
+            fields.call<void>("push", FieldChange(change));
+        result.set("fields", fields);
+    }
+    return result;
+}
+
+// Loads the files that the two readers read and compares them. `first` and `second` are the two
+// load outcomes; the comparison, in the shape of `dovadude-cli diff --json`, only when both
+// loaded.
+val Compare(val firstReader, val secondReader) {
+    std::vector<unsigned char> firstBuffer, secondBuffer;
+    const web::ComparedFiles compared =
+        web::CompareFiles(Pieces(firstReader, firstBuffer), Pieces(secondReader, secondBuffer));
+    val result = val::object();
+    result.set("first", static_cast<int>(compared.m_first));
+    result.set("second", static_cast<int>(compared.m_second));
+    result.set("outOfMemory", compared.m_bOutOfMemory);
+    if (!compared.m_diff)
+        return result;
+    const compare::CTableDiff& diff = *compared.m_diff;
+    const bool firstByColor = compare::IsColorDependent(compared.m_firstTable);
+    const bool secondByColor = compare::IsColorDependent(compared.m_secondTable);
+    val json = val::object();
+    json.set("same", diff.Same());
+    json.set("pairing", val(diff.m_pairing == compare::Pairing::ByPosition ? "position" : "name"));
+    json.set("aci_table_available",
+             ValueChange(diff.m_aciTableAvailable, [](std::int32_t v) { return val(v != 0); }));
+    json.set("custom_lineweight_display_units",
+             ValueChange(diff.m_lineweightDisplayUnits, [](std::int32_t v) { return val(v); }));
+    val lineweights = val::array();
+    for (const compare::CLineweightChange& change : diff.m_lineweights) {
+        val entry = val::object();
+        entry.set("lineweight", change.m_nLineweight);
+        entry.set("old", change.m_old ? Real(*change.m_old) : val::null());
+        entry.set("new", change.m_new ? Real(*change.m_new) : val::null());
+        lineweights.call<void>("push", entry);
+    }
+    json.set("custom_lineweights", lineweights);
+    val styles = val::array();
+    for (const compare::CStyleDiff& style : diff.m_styles)
+        styles.call<void>("push", StyleChange(style, firstByColor, secondByColor));
+    json.set("plot_styles", styles);
+    val summary = val::object();
+    summary.set("changed", diff.m_nChanged);
+    summary.set("added", diff.m_nAdded);
+    summary.set("removed", diff.m_nRemoved);
+    summary.set("lineweight_table_changed", diff.LineweightTableChanged());
+    summary.set("kinds_differ", diff.m_bKindsDiffer);
+    json.set("summary", summary);
+    // Which kind each table is, for the line that says why styles pair by name.
+    json.set("first_kind", val(firstByColor ? "colour-dependent" : "named"));
+    json.set("second_kind", val(secondByColor ? "colour-dependent" : "named"));
+    result.set("diff", json);
     return result;
 }
 
@@ -187,6 +346,7 @@ EMSCRIPTEN_BINDINGS(dovadude) {
     emscripten::function("outcomeOfReading", &OutcomeOfReading);
     emscripten::function("message", &Message);
     emscripten::function("load", &Load);
+    emscripten::function("compare", &Compare);
     emscripten::function("csv", &Csv);
     emscripten::function("warmUp", &WarmUp);
     emscripten::function("release", &Release);

@@ -1,6 +1,7 @@
 #include "WebCore.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "AnsiDecoder.h"
@@ -114,32 +115,51 @@ plotstyle::LoadOutcome OutcomeOfReading(std::string_view errorName, double bytes
     return LoadOutcome::Loaded;
 }
 
-LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
+LoadedRows LoadRowsInPieces(const PieceSource& pieces) {
     LoadedRows rows;
-    if (fileBytes.empty()) {
-        rows.m_outcome = plotstyle::LoadOutcome::CannotCreateMapping;
-        return rows;
-    }
     CPlotStyleTable table;
-    rows.m_outcome = plotstyle::LoadPlotStyleBytes(fileBytes, table);
+    rows.m_outcome = plotstyle::LoadPlotStylePieces(pieces, table);
     if (rows.m_outcome != plotstyle::LoadOutcome::Loaded)
         return rows;
     rows.m_nRows = table.m_arrStyles.GetSize();
     rows.m_cellEnds.reserve(rows.m_nRows * StyleColumns.size());
-    constexpr std::size_t kSampleRows = 64;
+    rows.m_colors.reserve(rows.m_nRows);
+    // The cells' text grows as the rows come: its length cannot be told from a few rows, as one
+    // row's description may be a hundred thousand times another's.
     CCellBuffer room;
     for (std::size_t row = 0; row < rows.m_nRows; ++row) {
-        // Room for all cells at once, from the length of the first rows' cells: growing a text
-        // of tens of megabytes step by step copies it again and again and holds it twice.
-        if (row == kSampleRows)
-            rows.m_strCells.reserve(rows.m_strCells.size() / kSampleRows * rows.m_nRows / 8 * 9);
         const CColorStyle& style = table.m_arrStyles.GetAt(row);
         for (const CStyleColumn& column : StyleColumns) {
             rows.m_strCells += column.m_pfnCellText(style, table, room);
             rows.m_cellEnds.push_back(static_cast<std::uint32_t>(rows.m_strCells.size()));
         }
+        rows.m_colors.push_back(static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF);
     }
     return rows;
+}
+
+LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
+    bool handedOut = false;
+    return LoadRowsInPieces([&](std::span<const unsigned char>& piece) {
+        piece = handedOut ? std::span<const unsigned char>() : fileBytes;
+        handedOut = true;
+        return plotstyle::LoadOutcome::Loaded;
+    });
+}
+
+ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) {
+    ComparedFiles compared;
+    compared.m_first = plotstyle::LoadPlotStylePieces(first, compared.m_firstTable);
+    compared.m_second = plotstyle::LoadPlotStylePieces(second, compared.m_secondTable);
+    if (compared.m_first != plotstyle::LoadOutcome::Loaded ||
+        compared.m_second != plotstyle::LoadOutcome::Loaded)
+        return compared;
+    try {
+        compared.m_diff = compare::CompareTables(compared.m_firstTable, compared.m_secondTable);
+    } catch (const std::bad_alloc&) {
+        compared.m_bOutOfMemory = true;
+    }
+    return compared;
 }
 
 std::string CsvFromCells(std::u16string_view cells, std::span<const std::uint32_t> cellEnds) {

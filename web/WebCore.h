@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "PlotStyleFile.h"
+#include "TableDiff.h"
 
 // What the web page needs of the core, in plain C++ so that it is tested natively; Bindings.cpp
 // only hands it to JavaScript. The page itself decides nothing.
@@ -29,17 +32,37 @@ plotstyle::LoadOutcome OutcomeBeforeReading(double fileSize);
 // failed ("" if not) and how many bytes it gave. Loaded means: go on and load the bytes.
 plotstyle::LoadOutcome OutcomeOfReading(std::string_view errorName, double bytesRead);
 
+// The chosen file as the browser reads it, piece by piece (see plotstyle::LoadPlotStylePieces): a
+// read that fails returns its outcome, from OutcomeOfReading.
+using PieceSource = std::function<plotstyle::LoadOutcome(std::span<const unsigned char>&)>;
+
 // The rows of the style list after a load: every cell's text, row by row and column by column,
-// one after the other, and where each ends. Empty unless the outcome is Loaded.
+// one after the other, and where each ends; and each row's colour for its swatch. Empty unless
+// the outcome is Loaded.
 struct LoadedRows {
     plotstyle::LoadOutcome m_outcome = plotstyle::LoadOutcome::Loaded;
     std::size_t m_nRows = 0;
     std::u16string m_strCells;
     std::vector<std::uint32_t> m_cellEnds;
+    std::vector<std::uint32_t> m_colors; // the low 24 bits of each style's colour, 0xRRGGBB
 };
 
-// Loads a whole file's bytes with the code page in use and makes the list's cells.
+// Loads a file with the code page in use and makes the list's cells.
+LoadedRows LoadRowsInPieces(const PieceSource& pieces);
+// The same for a whole file's bytes held in memory.
 LoadedRows LoadRows(std::span<const unsigned char> fileBytes);
+
+// Two files loaded and compared, as `dovadude-cli diff` compares them. The comparison is there
+// only when both loaded; `m_bOutOfMemory` when the comparison itself found no room.
+struct ComparedFiles {
+    plotstyle::LoadOutcome m_first = plotstyle::LoadOutcome::Loaded;
+    plotstyle::LoadOutcome m_second = plotstyle::LoadOutcome::Loaded;
+    CPlotStyleTable m_firstTable, m_secondTable;
+    std::optional<compare::CTableDiff> m_diff;
+    bool m_bOutOfMemory = false;
+};
+
+ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second);
 
 // The exported CSV file's bytes for the rows the list shows, given as LoadRows gives them (no
 // rows before any load: the title line alone).

@@ -197,6 +197,13 @@ void CQtDialogWindow::PlaceControls() {
             ToQRect(ui::ControlRectForClient(*control, m_dialog, m_baseUnits, width(), height())));
 }
 
+void CQtDialogWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Styles draw the focus only once the keyboard has moved it; a dialog used from the keyboard
+    // needs to show where it is from its first frame.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void CQtDialogWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     PlaceControls();

@@ -79,9 +79,6 @@ std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTempl
     auto window = std::make_unique<CQtDialogWindow>(dialog, events);
     if (events.OnInitDialog(*window) && window->FirstTabStop() != nullptr)
         window->FirstTabStop()->setFocus(Qt::OtherFocusReason);
-    // Styles draw the focus only once the keyboard has moved it; a dialog used from the keyboard
-    // needs to show where it is from the start.
-    window->setAttribute(Qt::WA_KeyboardFocusChange);
     return window;
 }
 
@@ -141,7 +138,7 @@ void CQtUi::ShellOpen(std::u16string_view target) {
     QDesktopServices::openUrl(QUrl(ToQString(target), QUrl::TolerantMode));
 }
 
-void CQtUi::SetClipboardText(std::u16string_view text) {
+void CQtUi::SetClipboardText(ui::IDialogWindow& /*owner*/, std::u16string_view text) {
     QGuiApplication::clipboard()->setText(ToQString(text));
 }
 

@@ -29,7 +29,7 @@ public:
     std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
                                               const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
-    void SetClipboardText(std::u16string_view text) override;
+    void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
 

@@ -1,5 +1,6 @@
 #include "Win32ListControl.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <new>
 #include <string>
@@ -12,6 +13,9 @@ void CWin32ListControl::SetExtendedStyle(unsigned nStyles) {
         styles |= LVS_EX_FULLROWSELECT;
     if (nStyles & ui::kGridLines)
         styles |= LVS_EX_GRIDLINES;
+    // The comforts of this list whatever it is asked for: colour squares in any column, and the
+    // whole text of a cell that is cut short on hover.
+    styles |= LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP | LVS_EX_LABELTIP;
     // A mask of 0 replaces every extended style.
     ::SendMessageW(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(styles));
 }
@@ -56,8 +60,9 @@ void CWin32ListControl::DeleteAllItems() {
 
 int CWin32ListControl::InsertItem(int nItem, std::u16string text) {
     LVITEMW item{};
-    item.mask = LVIF_TEXT;
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iItem = nItem;
+    item.iImage = I_IMAGENONE;
     item.pszText = win32::WritablePointer(text);
     const int row = static_cast<int>(
         ::SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
@@ -95,6 +100,112 @@ std::u16string CWin32ListControl::GetItemText(int nItem, int nSubItem) const {
             return text;
         }
     }
+}
+
+CWin32ListControl::~CWin32ListControl() {
+    if (m_hSwatches != nullptr)
+        ::ImageList_Destroy(m_hSwatches);
+}
+
+namespace {
+
+// A square of the colour with a dark grey frame, on the list's small image size.
+HBITMAP MakeSwatch(int nSide, std::uint32_t nRGB) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = nSide;
+    info.bmiHeader.biHeight = -nSide; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr)
+        return nullptr;
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    // A margin of transparent pixels, then the frame, then the colour; opaque where drawn.
+    const int margin = nSide >= 12 ? 2 : 0;
+    for (int y = 0; y < nSide; ++y)
+        for (int x = 0; x < nSide; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(nSide - 1 - x, nSide - 1 - y));
+            std::uint32_t pixel = 0;
+            if (edge == margin)
+                pixel = 0xFF6D6D6Du;
+            else if (edge > margin)
+                pixel = 0xFF000000u | (nRGB & 0xFFFFFFu);
+            pixels[y * nSide + x] = pixel;
+        }
+    return bitmap;
+}
+
+} // namespace
+
+void CWin32ListControl::SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) {
+    const int side = ::GetSystemMetrics(SM_CXSMICON);
+    if (m_hSwatches == nullptr) {
+        m_hSwatches = ::ImageList_Create(side, side, ILC_COLOR32, 16, 16);
+        if (m_hSwatches == nullptr)
+            throw std::bad_alloc();
+        ::SendMessageW(m_hWnd, LVM_SETIMAGELIST, LVSIL_SMALL,
+                       reinterpret_cast<LPARAM>(m_hSwatches));
+    }
+    int image = -1;
+    if (const auto found = m_swatchImages.find(nRGB); found != m_swatchImages.end()) {
+        image = found->second;
+    } else {
+        const HBITMAP bitmap = MakeSwatch(side, nRGB);
+        if (bitmap == nullptr)
+            throw std::bad_alloc();
+        image = ::ImageList_Add(m_hSwatches, bitmap, nullptr);
+        ::DeleteObject(bitmap);
+        if (image < 0)
+            throw std::bad_alloc();
+        m_swatchImages.emplace(nRGB, image);
+    }
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.iImage = image;
+    ::SendMessageW(m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+std::vector<int> CWin32ListControl::GetSelectedItems() const {
+    std::vector<int> rows;
+    for (int row = -1;;) {
+        row = static_cast<int>(
+            ::SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
+        if (row < 0)
+            return rows;
+        rows.push_back(row);
+    }
+}
+
+void CWin32ListControl::SelectAllItems() {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&item));
+}
+
+std::optional<std::u16string> CWin32ListControl::CutCellText(int nItem, int nSubItem) const {
+    if (nItem < 0 || nItem >= GetItemCount())
+        return std::nullopt;
+    std::u16string text = GetItemText(nItem, nSubItem);
+    RECT cell{};
+    cell.top = nSubItem;
+    cell.left = LVIR_LABEL;
+    if (!::SendMessageW(m_hWnd, LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem),
+                        reinterpret_cast<LPARAM>(&cell)))
+        return std::nullopt;
+    const int width = static_cast<int>(
+        ::SendMessageW(m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    // The list leaves a few pixels of padding on either side of a cell's text.
+    constexpr int kPadding = 12;
+    if (width + kPadding <= cell.right - cell.left)
+        return std::nullopt;
+    return text;
 }
 
 void CWin32ListControl::SuspendDrawing() {

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "DovadudeUi.h"
 
@@ -8,6 +14,9 @@
 class CWin32ListControl : public ui::IListControl {
 public:
     explicit CWin32ListControl(HWND hWnd) : m_hWnd(hWnd) {}
+    ~CWin32ListControl() override;
+    CWin32ListControl(const CWin32ListControl&) = delete;
+    CWin32ListControl& operator=(const CWin32ListControl&) = delete;
 
     void SetExtendedStyle(unsigned nStyles) override;
     void InsertColumn(int nCol, std::u16string_view title, bool bCentered,
@@ -20,6 +29,10 @@ public:
     int InsertItem(int nItem, std::u16string text) override;
     void SetItemText(int nItem, int nSubItem, std::u16string text) override;
     std::u16string GetItemText(int nItem, int nSubItem) const override;
+    // An image of the list's small image list, one per colour, shown as the cell's image.
+    void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) override;
+    std::vector<int> GetSelectedItems() const override;
+    void SelectAllItems() override;
 
     // LockWindowUpdate: the system allows one locked window at a time.
     void SuspendDrawing() override;
@@ -27,6 +40,11 @@ public:
 
     HWND GetSafeHwnd() const { return m_hWnd; }
 
+    // The text of a cell that its column shows cut short; nothing when the whole text fits.
+    std::optional<std::u16string> CutCellText(int nItem, int nSubItem) const;
+
 private:
     HWND m_hWnd;
+    HIMAGELIST m_hSwatches = nullptr; // owned: the list does not destroy a shared image list
+    std::map<std::uint32_t, int> m_swatchImages;
 };

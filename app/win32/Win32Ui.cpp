@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <cstring>
 #include <shellapi.h>
 
 #include "Win32DialogWindow.h"
@@ -40,7 +41,7 @@ ui::IconHandle CWin32Ui::LoadIconResource(int nResourceId) {
 }
 
 int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
-    CWin32DialogWindow window(events);
+    CWin32DialogWindow window(dialog, events);
     return static_cast<int>(::DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(dialog.m_nId), nullptr,
                                               &CWin32DialogWindow::DialogProc,
                                               reinterpret_cast<LPARAM>(&window)));
@@ -107,6 +108,60 @@ std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
 void CWin32Ui::ShellOpen(std::u16string_view target) {
     ::ShellExecuteW(nullptr, L"open", win32::WideString(target).c_str(), nullptr, nullptr,
                     SW_SHOWNORMAL);
+}
+
+void CWin32Ui::SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) {
+    // The clipboard's text ends its lines with CR LF.
+    std::wstring crlf;
+    crlf.reserve(text.size() + text.size() / 8 + 1);
+    for (char16_t unit : text) {
+        if (unit == u'\n')
+            crlf += L'\r';
+        crlf += static_cast<wchar_t>(unit);
+    }
+    const std::size_t bytes = (crlf.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr)
+        return;
+    if (void* locked = ::GlobalLock(memory)) {
+        std::memcpy(locked, crlf.c_str(), bytes);
+        ::GlobalUnlock(memory);
+    }
+    if (!::OpenClipboard(OwnerWindow(&owner))) {
+        ::GlobalFree(memory);
+        return;
+    }
+    ::EmptyClipboard();
+    // Once handed over, the memory belongs to the clipboard.
+    if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
+        ::GlobalFree(memory);
+    ::CloseClipboard();
+}
+
+std::u16string CWin32Ui::FullPathName(std::u16string_view path) const {
+    const std::wstring relative = win32::WideString(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()),
+                                                full.data(), nullptr);
+        if (length == 0)
+            return std::u16string(path);
+        if (length < full.size()) {
+            full.resize(length);
+            return win32::U16String(full);
+        }
+        full.resize(length);
+    }
+}
+
+std::vector<std::u16string> CWin32Ui::CommandLineArguments() {
+    std::vector<std::u16string> arguments;
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    for (int index = 1; words != nullptr && index < count; ++index)
+        arguments.push_back(win32::U16String(words[index]));
+    ::LocalFree(words);
+    return arguments;
 }
 
 std::filesystem::path CWin32Ui::SystemPath(std::u16string_view path) const {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "DovadudeUi.h"
@@ -24,6 +25,8 @@ public:
     std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
                                               const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
+    void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
+    std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
 
     // What a request gives the common file dialog: the filter list (entries separated and ended
@@ -37,6 +40,8 @@ public:
 
     // The full path of the running program.
     static std::u16string ExecutablePath();
+    // The words of the program's wide command line after its own name.
+    static std::vector<std::u16string> CommandLineArguments();
 
     // Tests answer file dialogs ahead instead of opening them.
     ui::CFileNameAnswers& FileNameAnswers() { return m_fileNameAnswers; }

@@ -3,10 +3,11 @@
 #include "DovadudeApp.h"
 #include "Win32Ui.h"
 
-// The program takes no arguments and ignores any it is given, the restart manager's included.
+// The one file to open comes from the wide command line, so that any file name arrives intact;
+// every other word is ignored, the restart manager's included.
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     CWin32Ui ui(hInstance);
-    theApp.InitFramework(ui, CWin32Ui::ExecutablePath());
+    theApp.InitFramework(ui, CWin32Ui::ExecutablePath(), CWin32Ui::CommandLineArguments());
     theApp.InitInstance();
     return 0;
 }

@@ -1,4 +1,6 @@
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -6,23 +8,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <string_view>
 
 #include "AllocationLimit.h"
+#include "ColorNames.h"
 #include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -36,6 +45,7 @@
 #include "SampleTables.h"
 #include "ShownDialog.h"
 #include "StyleColumns.h"
+#include "StyleTableView.h"
 
 namespace {
 
@@ -65,6 +75,49 @@ Rows ExpectedRows(const QString& path) {
         rows << cells;
     }
     return rows;
+}
+
+// One style for each kind of colour text, with a description too long for its cell.
+struct ColourStyle {
+    const char* name;
+    std::uint32_t color; // as the file holds it
+    const char* text;    // what the Color cell reads
+};
+// clang-format off
+const ColourStyle kColourStyles[] = {
+    {"Named",  0xC2FF0000u, "Red"},
+    {"Index",  0xC2000000u | 0, "Color 10"}, // filled in from the palette below
+    {"Grey",   0xC2808080u, "grey 50%"},
+    {"Mixed",  0xC2123456u, "18, 52, 86"},
+    {"Object", 0xC3FFFFFFu, "Use object color"},
+};
+// clang-format on
+constexpr char kLongDescription[] = "Dimensions and leaders, dashed where hidden behind walls";
+
+std::uint32_t StoredColour(const ColourStyle& style) {
+    // ColorNameTable[7] is palette entry 10.
+    return std::string_view(style.name) == "Index" ? 0xC2000000u | ColorNameTable[7].m_nRGB
+                                                   : style.color;
+}
+
+std::string ColoursText() {
+    std::string text = "description=\"Colours\naci_table_available=FALSE\nscale_factor=1.0\n"
+                       "apply_factor=FALSE\ncustom_lineweight_display_units=0\nplot_style{\n";
+    int index = 0;
+    for (const ColourStyle& style : kColourStyles) {
+        char record[1024];
+        std::snprintf(record, sizeof record,
+                      " %d{\n  name=\"%s\n  localized_name=\"%s\n  description=\"%s\n"
+                      "  color=%d\n  mode_color=%d\n  color_policy=1\n  physical_pen_number=0\n"
+                      "  virtual_pen_number=0\n  screen=100\n  linepattern_size=0.5\n"
+                      "  linetype=31\n  adaptive_linetype=TRUE\n  lineweight=0\n  fill_style=73\n"
+                      "  end_style=4\n  join_style=5\n }\n",
+                      index++, style.name, style.name, kLongDescription,
+                      static_cast<std::int32_t>(StoredColour(style)),
+                      static_cast<std::int32_t>(StoredColour(style)));
+        text += record;
+    }
+    return text + "}\ncustom_lineweight_table{\n 0=0.00\n}\n";
 }
 
 // Receives the links that the desktop would open.
@@ -142,6 +195,7 @@ private slots:
         std::vector<unsigned char> damaged = sample::MakeFile(sample::NamedText(3));
         damaged.resize(damaged.size() / 2);
         write("damaged.stb", damaged);
+        write("colours.stb", sample::MakeFile(ColoursText()));
         QDir(m_files.path()).mkdir(QStringLiteral("out"));
     }
 
@@ -191,7 +245,6 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(m_window->minimumSize(), QSize(0, 0));
         QVERIFY(!m_window->windowIcon().isNull());
         for (int size : {16, 24, 32, 48, 256})
             QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(size, size)));
@@ -219,8 +272,46 @@ private slots:
         QCOMPARE(Control<QLabel>("IDC_STATIC")->text(), QStringLiteral("CTB File:"));
         QCOMPARE(Button("IDC_BUTTON_CONTACT")->text(), QStringLiteral("Contact us"));
 
-        // Resizing moves and stretches nothing.
-        m_window->resize(m_window->width() + 150, m_window->height() - 100);
+        // The template's size is the smallest: shrinking stops there and moves nothing.
+        QCOMPARE(m_window->minimumSize(), QSize(client.cx, client.cy));
+        m_window->resize(client.cx - 150, client.cy - 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->size(), QSize(client.cx, client.cy));
+        QCOMPARE(geometries(), expected);
+
+        // At one and a half times the size, the list fills what the window gained; Browse and
+        // Output keep to the top-right corner, Contact us and Close to the bottom-right one, and
+        // the path field reaches as far as before towards Browse.
+        const QSize grown(client.cx * 3 / 2, client.cy * 3 / 2);
+        m_window->resize(grown);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->size(), grown);
+        const QList<QRect> now = geometries();
+        const int dx = grown.width() - client.cx;
+        const int dy = grown.height() - client.cy;
+        const auto index = [&](const char* name) {
+            for (qsizetype i = 0; i < qsizetype(dialog.m_controls.size()); ++i)
+                if (dialog.m_controls[static_cast<std::size_t>(i)].m_strName == name)
+                    return i;
+            return qsizetype{-1};
+        };
+        for (const char* corner : {"IDC_BUTTON_BROWSE", "IDC_BUTTON_OUTPUT"})
+            QCOMPARE(now[index(corner)], expected[index(corner)].translated(dx, 0));
+        for (const char* corner : {"IDC_BUTTON_CONTACT", "IDCANCEL"})
+            QCOMPARE(now[index(corner)], expected[index(corner)].translated(dx, dy));
+        QCOMPARE(now[index("IDC_STATIC")], expected[index("IDC_STATIC")]);
+        const QRect path = now[index("IDC_EDIT_PATH")];
+        QCOMPARE(path.topLeft(), expected[index("IDC_EDIT_PATH")].topLeft());
+        QCOMPARE(now[index("IDC_BUTTON_BROWSE")].left() - path.right(),
+                 expected[index("IDC_BUTTON_BROWSE")].left() -
+                     expected[index("IDC_EDIT_PATH")].right());
+        const QRect list = now[index("IDC_LIST_STYLES")];
+        QCOMPARE(list.topLeft(), expected[index("IDC_LIST_STYLES")].topLeft());
+        QCOMPARE(grown.width() - list.right(),
+                 client.cx - expected[index("IDC_LIST_STYLES")].right());
+        QCOMPARE(now[index("IDCANCEL")].top() - list.bottom(),
+                 expected[index("IDCANCEL")].top() - expected[index("IDC_LIST_STYLES")].bottom());
+        m_window->resize(client.cx, client.cy);
         QCoreApplication::processEvents();
         QCOMPARE(geometries(), expected);
 
@@ -519,6 +610,230 @@ private slots:
             QCOMPARE(m_window->result(), result);
         QCOMPARE(int(m_ui->FileNameAnswers().Requests().size()) - 1, requests);
         QCOMPARE(ListRows().size(), 20);
+    }
+
+    void colourSwatches_data() {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(kColourStyles)); ++row)
+            QTest::newRow(kColourStyles[row].text) << row;
+    }
+
+    // A square of the colour before the unchanged text; none for the object's colour.
+    void colourSwatches() {
+        QFETCH(int, row);
+        const ColourStyle& style = kColourStyles[row];
+        Browse(File("colours.stb"));
+        const QModelIndex cell = List()->model()->index(row, kColorColumn);
+        QCOMPARE(cell.data().toString(), QString::fromLatin1(style.text));
+        const QVariant decoration = cell.data(Qt::DecorationRole);
+        if (StoredColour(style) >> 24 == 0xC3) {
+            QVERIFY(!decoration.isValid());
+            return;
+        }
+        const QImage swatch = decoration.value<QPixmap>().toImage();
+        QVERIFY(swatch.width() >= 8);
+        const QColor colour = QColor::fromRgb(StoredColour(style) & 0xFFFFFF);
+        QCOMPARE(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), colour);
+        QCOMPARE(swatch.pixelColor(2, swatch.height() - 3), colour);
+        // The border sets even a white square apart from a white row.
+        QVERIFY(swatch.pixelColor(0, 0) != colour);
+        QVERIFY(qGray(swatch.pixel(0, 0)) < 160);
+
+        // On screen too: the square's middle shows the colour, left of the text.
+        const QImage shown = List()->viewport()->grab().toImage();
+        const QRect rect = List()->visualRect(cell);
+        bool found = false;
+        for (int x = rect.left(); x < rect.center().x() && !found; ++x)
+            found = shown.pixelColor(x * shown.devicePixelRatio(),
+                                     rect.center().y() * shown.devicePixelRatio()) == colour;
+        QVERIFY(found);
+    }
+
+    // Hovering a cut text shows all of it; a text that fits shows nothing.
+    void cutTextsShowWholeAsTooltip() {
+        Browse(File("colours.stb"));
+        CStyleTableView& list = *static_cast<CStyleTableView*>(List());
+        const auto hover = [](QWidget* widget, QPoint at) {
+            QToolTip::hideText();
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+            QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+            QCoreApplication::sendEvent(widget, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const QModelIndex description = list.model()->index(0, 1);
+        QVERIFY(list.IsCellTextCut(description));
+        QCOMPARE(hover(list.viewport(), list.visualRect(description).center()),
+                 QString::fromLatin1(kLongDescription));
+        const QModelIndex name = list.model()->index(0, 0);
+        QVERIFY(!list.IsCellTextCut(name));
+        QCOMPARE(hover(list.viewport(), list.visualRect(name).center()), QString());
+
+        // A title cut short by a narrow column.
+        QHeaderView& titles = *list.horizontalHeader();
+        titles.resizeSection(3, 40);
+        const QPoint title(titles.sectionViewportPosition(3) + 20, titles.height() / 2);
+        QCOMPARE(hover(titles.viewport(), title), QStringLiteral("Enable dithering"));
+        const QPoint wide(titles.sectionViewportPosition(0) + 60, titles.height() / 2);
+        QCOMPARE(hover(titles.viewport(), wide), QString());
+        QToolTip::hideText();
+    }
+
+    // `dovadude FILE` through the real modal run: FILE as Browse would load it.
+    void fileFromTheCommandLine_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a table") << "named.stb" << QString();
+        QTest::newRow("missing") << "missing.ctb"
+                                 << "Could not open file to read.";
+    }
+
+    void fileFromTheCommandLine() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_files.path());
+        CQtUi ui;
+        ui.CaptureMessages();
+        const QString target = File("out/start.csv");
+        QFile::remove(target);
+        ui.FileNameAnswers().Queue(target.toStdU16String());
+        theApp.InitFramework(ui, u"/usr/bin/dovadude",
+                             {u"-style", u"fusion", file.toStdU16String(), u"other.ctb"},
+                             CQtUi::QtOptionsWithValue());
+        QString path;
+        Rows rows;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog != nullptr);
+            // The file is loaded once the window is shown, before anything else.
+            QTRY_VERIFY(!ui.ShownMessages().empty() ||
+                        dialog->findChild<QTableView*>()->model()->rowCount() > 0);
+            path = dialog->findChild<QLineEdit*>(QStringLiteral("IDC_EDIT_PATH"))->text();
+            const QAbstractItemModel& model = *dialog->findChild<QTableView*>()->model();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model.columnCount(); ++column)
+                    cells << model.index(row, column).data().toString();
+                rows << cells;
+            }
+            dialog->findChild<QPushButton*>(QStringLiteral("IDC_BUTTON_OUTPUT"))->click();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        theApp.InitInstance();
+        QDir::setCurrent(previous);
+
+        QCOMPARE(path, File(file.toLatin1()));
+        QStringList messages;
+        for (const CQtUi::ShownMessage& shown : ui.ShownMessages())
+            messages << Q(shown.m_strText);
+        QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(rows, message.isEmpty() ? ExpectedRows(File(file.toLatin1())) : Rows());
+        if (message.isEmpty()) {
+            QProcess cli;
+            cli.start(QStringLiteral(DOVADUDE_CLI), {"csv", File(file.toLatin1())});
+            QVERIFY(cli.waitForFinished());
+            QCOMPARE(ReadAll(target), cli.readAllStandardOutput());
+        }
+    }
+
+    void droppedFileLoads() {
+        Browse(File("colour.ctb"));
+        QMimeData data;
+        data.setUrls(
+            {QUrl::fromLocalFile(File("named.stb")), QUrl::fromLocalFile(File("colour.ctb"))});
+        const QPoint at = List()->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(PathField()->text(), File("named.stb"));
+        QCOMPARE(ListRows(), ExpectedRows(File("named.stb")));
+
+        // Text or a web link is not taken.
+        QMimeData text;
+        text.setUrls({QUrl(QStringLiteral("https://example.com/a.ctb"))});
+        QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void copySelectedRowsAsTabSeparatedText() {
+        Browse(File("named.stb"));
+        QTableView& list = *List();
+        list.setFocus();
+        QClipboard& clipboard = *QGuiApplication::clipboard();
+        clipboard.setText(QStringLiteral("before"));
+        const auto expected = [&](const QList<int>& rows) {
+            QStringList titles;
+            for (const CStyleColumn& column : StyleColumns)
+                titles << Q(column.m_strTitle);
+            QString text = titles.join(u'\t') + u'\n';
+            const Rows all = ListRows();
+            for (int row : rows)
+                text += all[row].join(u'\t') + u'\n';
+            return text;
+        };
+
+        // Nothing selected: the clipboard keeps what it had.
+        list.clearSelection();
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard.text(), QStringLiteral("before"));
+
+        // Picked in another order, copied in list order.
+        const auto rowCenter = [&](int row) {
+            return list.visualRect(list.model()->index(row, 1)).center();
+        };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCenter(7));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(2));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(4));
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard.text(), expected({2, 4, 7}));
+
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        QList<int> all(20);
+        std::iota(all.begin(), all.end(), 0);
+        QCOMPARE(clipboard.text(), expected(all));
+        QVERIFY(m_window->isVisible());
+    }
+
+    void accessibleNamesAndVisibleFocus() {
+        QAccessibleInterface* path = QAccessible::queryAccessibleInterface(PathField());
+        QVERIFY(path != nullptr);
+        QCOMPARE(path->text(QAccessible::Name), QStringLiteral("CTB File:"));
+        const auto labelled = path->relations(QAccessible::Label);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.front().first->object(), Control<QLabel>("IDC_STATIC"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Plot styles"));
+
+        // Close has the focus, and the style is told to draw it, before any key was pressed.
+        QPushButton* close = Button("IDCANCEL");
+        QVERIFY(close->hasFocus());
+        QStyleOptionButton option;
+        option.initFrom(close);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+    }
+
+    // Typing finds a style by its name, whichever column the keyboard is in.
+    void typeAheadFindsByName() {
+        Browse(File("named.stb"));
+        QTableView& list = *List();
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 0));
+        QTest::keyClick(&list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(list.currentIndex().column(), 12);
+        QTest::keyClicks(&list, QStringLiteral("Style 5"));
+        QCOMPARE(list.currentIndex().row(), 5);
+        QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(list.selectionModel()->selectedRows().front().row(), 5);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(&list, QStringLiteral("norm"));
+        QCOMPARE(list.currentIndex().row(), 0);
     }
 
     void closeBoxAndCloseButtonCancel() {

@@ -196,6 +196,7 @@ TEST(ChartLayout, RowShowsTheListTextsAndTheLineAsItPlots) {
     table.m_arrCustomLineweights.Add(7.0);
     table.m_arrCustomLineweights.Add(std::numeric_limits<double>::infinity());
     table.m_arrCustomLineweights.Add(-1);
+    table.m_arrCustomLineweights.Add(0);
     table.m_nLineweightDisplayUnits = 0;
     // clang-format off
     const struct { std::int32_t lineweight, end, join, screen; std::optional<double> drawn;
@@ -209,7 +210,8 @@ TEST(ChartLayout, RowShowsTheListTextsAndTheLineAsItPlots) {
         {2,  0, 0, 100, kMaxDrawnLineweight, LineCap::Butt, LineJoin::Miter, 0, "> 2.5 mm"},
         {3,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
         {4,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
-        {5,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
+        {5,  0, 0, 100, 0.1, LineCap::Butt, LineJoin::Miter, 0, ""}, // 0: a hairline
+        {6,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
         {0,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
     };
     // clang-format on

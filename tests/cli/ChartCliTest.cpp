@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "ChartCanvas.h"
-#include "Cli.h"
+#include "CliRun.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunChart(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class ChartCli : public ::testing::Test {
 protected:
@@ -86,7 +69,7 @@ TEST_F(ChartCli, UsageErrorsComeBeforeAnythingIsRead) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const CliRun run = RunChart(c.args);
+        const CliRun run = RunWith(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
@@ -98,16 +81,16 @@ TEST_F(ChartCli, UsageErrorsComeBeforeAnythingIsRead) {
 TEST_F(ChartCli, AFailedLoadIsReportedAndLeavesTheTargetAlone) {
     std::ofstream(Path("old.svg")) << "old";
     for (const char* input : {"missing.ctb", "broken.ctb"}) {
-        const CliRun run = RunChart({"chart", Path(input), "-o", Path("old.svg")});
+        const CliRun run = RunWith({"chart", Path(input), "-o", Path("old.svg")});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
         EXPECT_EQ(ReadAll(Path("old.svg")), "old");
     }
-    const CliRun run = RunChart({"chart", Path("acad.ctb"), "-o", Path("no/such/folder/c.svg")});
+    const CliRun run = RunWith({"chart", Path("acad.ctb"), "-o", Path("no/such/folder/c.svg")});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
     const CliRun onInput =
-        RunChart({"chart", Path("one.stb"), "-o", Path("one.stb"), "--format", "svg"});
+        RunWith({"chart", Path("one.stb"), "-o", Path("one.stb"), "--format", "svg"});
     EXPECT_EQ(onInput.status, 1);
     EXPECT_NE(onInput.err.find("not written: it is the input file"), std::string::npos)
         << onInput.err;
@@ -123,10 +106,10 @@ TEST_F(ChartCli, SvgAndPngWriteOneFilePerPage) {
         formats.push_back("png");
     for (const std::string& format : formats) {
         SCOPED_TRACE(format);
-        ASSERT_EQ(RunChart({"chart", Path("acad.ctb"), "-o", Path("acad." + format), "--dpi", "30"})
+        ASSERT_EQ(RunWith({"chart", Path("acad.ctb"), "-o", Path("acad." + format), "--dpi", "30"})
                       .status,
                   0);
-        ASSERT_EQ(RunChart({"chart", Path("one.stb"), "-o", Path("ONE." + format)}).status, 0);
+        ASSERT_EQ(RunWith({"chart", Path("one.stb"), "-o", Path("ONE." + format)}).status, 0);
         EXPECT_FALSE(fs::exists(Path("acad." + format)));
         for (std::size_t page = 1; page <= pages; ++page) {
             const std::string bytes = ReadAll(Path("acad-" + std::to_string(page) + "." + format));
@@ -142,11 +125,11 @@ TEST_F(ChartCli, PdfIsOneFileWhateverItsName) {
     if (!chart::ChartFormatBuiltIn(chart::ChartFormat::Pdf))
         GTEST_SKIP() << "this build writes SVG only";
     const CliRun run =
-        RunChart({"chart", Path("acad.ctb"), "-o", Path("C.PDF"), "--paper", "Letter"});
+        RunWith({"chart", Path("acad.ctb"), "-o", Path("C.PDF"), "--paper", "Letter"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
-    EXPECT_EQ(RunChart({"chart", Path("acad.ctb"), "-o", Path("chart.out"), "--format", "PDF",
-                        "--paper", "letter"})
+    EXPECT_EQ(RunWith({"chart", Path("acad.ctb"), "-o", Path("chart.out"), "--format", "PDF",
+                       "--paper", "letter"})
                   .status,
               0);
     const std::string pdf = ReadAll(Path("C.PDF"));

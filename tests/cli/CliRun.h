@@ -1,12 +1,15 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
 
-// One in-process run of the command line, with what it printed.
+// dovadude-cli run in-process: its exit status and what it wrote to each stream.
 struct CliRun {
     int status;
     std::string out;
@@ -18,4 +21,9 @@ inline CliRun RunWith(const std::vector<std::string>& args, const std::string& i
     std::ostringstream out, err;
     const int status = RunCli(args, in, out, err);
     return {status, out.str(), err.str()};
+}
+
+inline std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

@@ -39,11 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // One style that exercises what the list hides: infinities, a stored-only name, control
 // characters and a Latin-1 letter in the file's 8-bit text.
 const char* const OneStyleText = "description=\"tiny\n"

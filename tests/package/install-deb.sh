@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian package for real, as a user would, uses what it installed, and purges it:
-# apt-get install; dovadude-cli --version; the installed dovadude-cli writes the same CSV bytes as
+# apt-get install; dovadude-cli --version; xdg-mime knows the table types and that Dovadude opens
+# them; the installed dovadude-cli writes the same CSV bytes as
 # the build tree's; dovadude shows its window under Xvfb; man -l renders both pages; apt-get purge
 # leaves no file behind. The machine is put back as it was (the package and whatever its install
 # pulled in purged) even when a step fails. Needs root, or sudo.
@@ -61,9 +62,23 @@ for fixture in "${fixtures[@]}"; do
     cmp "$work/$name.installed.csv" "$work/$name.build.csv"
 done
 
+echo "-- the file types"
+# What a file manager asks: the type of a table, and the program that opens it.
+for fixture in "${fixtures[@]}"; do
+    type=$(xdg-mime query filetype "$fixture")
+    case "$fixture" in
+    *.ctb) [ "$type" = application/x-ctb-plot-style-table ] ;;
+    *.stb) [ "$type" = application/x-stb-plot-style-table ] ;;
+    esac || { echo "$fixture has the type '$type'"; exit 1; }
+    opener=$(xdg-mime query default "$type")
+    [ "$opener" = com.dezeziri.Dovadude.desktop ] || { echo "$type opens with '$opener'"; exit 1; }
+    echo "$(basename "$fixture"): $type, opened by $opener"
+done
+
 echo "-- dovadude under Xvfb"
-# The desktop entry's command is what a menu starts.
+# The desktop entry's command is what a menu starts, with no file for its %f.
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/com.dezeziri.Dovadude.desktop)
+exec_line=${exec_line// %f/}
 # shellcheck disable=SC2086
 XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     bash tests/package/window-caption.sh "Dezeziri Dovadude 1.2" $exec_line
@@ -86,6 +101,12 @@ while read -r path; do
     dpkg -S "$path" >/dev/null 2>&1 || left+=("$path")
 done < <(LC_ALL=C comm -13 "$work/before" "$work/after")
 gone=$(LC_ALL=C comm -23 "$work/before" "$work/after")
+for fixture in "${fixtures[@]}"; do
+    type=$(xdg-mime query filetype "$fixture")
+    case "$type" in
+    application/x-?tb-plot-style-table) echo "$fixture still has the type $type"; exit 1 ;;
+    esac
+done
 if [ ${#left[@]} -gt 0 ] || [ -n "$gone" ]; then
     echo "the purge did not put the files back as they were:"
     [ ${#left[@]} -eq 0 ] || printf 'left behind: %s\n' "${left[@]}"

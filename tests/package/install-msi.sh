@@ -30,6 +30,7 @@ finish() {
             msiexec /x "$package" >/dev/null 2>&1 || true
         done
     fi
+    wine reg delete 'HKLM\Software\Classes\.ctb' /f >/dev/null 2>&1 || true
     rm -rf "$work"
     end_wine_session
 }
@@ -47,7 +48,8 @@ traces() {
     (cd "$drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune \
         -o -path ./windows/Installer -o -print | LC_ALL=C sort)
     for key in "$uninstall" 'HKLM\Software\Classes\Installer' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer' 'HKLM\Software\Dezeziri'; do
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer' 'HKLM\Software\Dezeziri' \
+        "${classes[@]}"; do
         wine reg query "$key" /s 2>/dev/null | tr -d '\r' |
             awk '/^HKEY_/ { key = $0; next } /^    / { print key ":" $0 }' || true
     done
@@ -70,6 +72,16 @@ removed_cleanly() {
     fi
 }
 
+# The file types' keys; .ctb already belongs to another program, as it may on a CAD machine.
+classes=('HKLM\Software\Classes\.ctb' 'HKLM\Software\Classes\.stb'
+    'HKLM\Software\Classes\Dezeziri.Dovadude.ctb' 'HKLM\Software\Classes\Dezeziri.Dovadude.stb')
+wine reg add 'HKLM\Software\Classes\.ctb' /ve /d Other.PlotStyleTable /f >/dev/null 2>&1
+reg_value() { # KEY NAME ("" for the default value): the value's text, or nothing
+    local which=(/ve)
+    [ -z "$2" ] || which=(/v "$2")
+    wine reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' |
+        awk -F'    ' 'NF >= 4 { print $4; found = 1 } NF == 3 { found = 1 } END { exit !found }'
+}
 traces >"$work/before"
 
 echo "-- msiexec /i $(basename "$msi")"
@@ -106,9 +118,28 @@ icon=$(wine reg query 'HKLM\Software\Classes\Installer\Products' /s | tr -d '\r'
 [ -n "$icon" ] && [ -f "$(winepath -u "$icon")" ] || { echo "the entry has no icon: '$icon'"; exit 1; }
 echo "$product: icon $icon"
 
+echo "-- Open with: a ProgID for each extension, the existing default untouched"
+for ext in ctb stb; do
+    progid="Dezeziri.Dovadude.$ext"
+    reg_value "HKLM\\Software\\Classes\\.$ext\\OpenWithProgids" "$progid" >/dev/null ||
+        { echo "no $progid under .$ext\\OpenWithProgids"; exit 1; }
+    command=$(reg_value "HKLM\\Software\\Classes\\$progid\\shell\\open\\command" "")
+    [ "$command" = '"C:\Program Files\Dezeziri\Dovadude\Dovadude.exe" "%1"' ] ||
+        { echo "$progid opens with '$command'"; exit 1; }
+    echo "$progid: $command"
+done
+[ "$(reg_value 'HKLM\Software\Classes\.ctb' "")" = Other.PlotStyleTable ] ||
+    { echo "the installer took the default of .ctb"; exit 1; }
+[ -z "$(reg_value 'HKLM\Software\Classes\.stb' "")" ] ||
+    { echo "the installer made itself the default of .stb"; exit 1; }
+
 echo "-- msiexec /x"
 msiexec /x "$msi"
 removed_cleanly
+for progid in Dezeziri.Dovadude.ctb Dezeziri.Dovadude.stb; do
+    ! wine reg query "HKLM\\Software\\Classes\\$progid" >/dev/null 2>&1 ||
+        { echo "msiexec /x left the key $progid"; exit 1; }
+done
 
 echo "-- $(basename "$older") ($(version_of "$older")), then $(basename "$msi")"
 msiexec /i "$older"
@@ -118,4 +149,5 @@ entries | tee "$work/entries"
     { echo "expected one entry, for $version"; exit 1; }
 msiexec /x "$msi"
 removed_cleanly
+wine reg delete 'HKLM\Software\Classes\.ctb' /f >/dev/null 2>&1
 echo "installed, upgraded and removed without a trace"

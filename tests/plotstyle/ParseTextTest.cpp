@@ -128,6 +128,8 @@ TEST(ParseText, TableSettings) {
         {"aci_table_available =TRUE", 0, 1},
         {"aci_table_available= TRUE", 0, 1},
         {"aci_table_available=yes", 0, 1},
+        {"aci_table_available=", 0, 1},
+        {"aci_table_available=TRU", 0, 1},
         {"ACI_TABLE_AVAILABLE=TRUE", 0, 1},
         {"custom_lineweight_display_units=0", 0, 0},
         {"custom_lineweight_display_units=2", 0, 2},
@@ -242,17 +244,33 @@ TEST(ParseText, PropertiesGoToTheRecordOpenedLast) {
         {"plot_style{\n0{\n}\n}\n}\nplot_style{\nname=\"back\n}", {u"back"}},
         // Repeated keys: the last wins.
         {"plot_style{\n0{\nname=\"a\nname=\"b\n}", {u"b"}},
+        {"plot_style{\n0{\nname=\"A\nname=\"\n}", {u""}},
         // Keys count letter case and need their quote.
         {"plot_style{\n0{\nName=\"a\nname=b\nname =\"c\n}", {u""}},
         {"plot_style{\n0{\nname=\"\n}", {u""}},
         {"plot_style{\n0{\nname=\"\"\n}", {u"\""}},
         {"plot_style{\n0{\n  name=\"  two spaces kept inside  \t\n}",
          {u"  two spaces kept inside"}},
+        // Every ASCII white space character around a line goes, not only spaces and tabs.
+        {"plot_style{\n0{\n\vname=\"A\v\n}", {u"A"}},
+        {"plot_style{\n0{\n\f name=\"A\f\n}", {u"A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Names(Parse(c.text)), c.names);
     }
+}
+
+// A text that is written again goes back to the table's memory only when nothing was kept after
+// it: the texts kept later must never be overwritten.
+TEST(ParseText, RewrittenTextsLeaveTheOtherTextsOfTheRecordAlone) {
+    const CPlotStyleTable table = Parse(InPlotStyle(
+        "0{\nname=\"First\ndescription=\"Second\nname=\"X\nlocalized_name=\"Overwrites\n}\n"));
+    ASSERT_EQ(table.m_arrStyles.GetSize(), 1u);
+    const CColorStyle& style = table.m_arrStyles[0];
+    EXPECT_EQ(style.m_strName, u"X");
+    EXPECT_EQ(style.m_strDescription, u"Second");
+    EXPECT_EQ(style.m_strLocalizedName, u"Overwrites");
 }
 
 TEST(ParseText, NumericFields) {
@@ -282,6 +300,9 @@ TEST(ParseText, NumericFields) {
         {"adaptive_linetype=FALSE", &CColorStyle::m_bAdaptiveLinetype, 0},
         {"adaptive_linetype=yes", &CColorStyle::m_bAdaptiveLinetype, 0},
         {"adaptive_linetype=1", &CColorStyle::m_bAdaptiveLinetype, 0},
+        {"adaptive_linetype=", &CColorStyle::m_bAdaptiveLinetype, 0},
+        {"adaptive_linetype=TRU", &CColorStyle::m_bAdaptiveLinetype, 0},
+        {"adaptive_linetype=TRUE\nadaptive_linetype=FALSE", &CColorStyle::m_bAdaptiveLinetype, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

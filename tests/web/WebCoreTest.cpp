@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,62 @@ TEST(LoadRows, ReportsFailuresWithoutRows) {
     EXPECT_EQ(rows.m_outcome, LoadOutcome::NotPlotStyleTable);
     EXPECT_EQ(rows.m_nRows, 0u);
     EXPECT_TRUE(rows.m_strCells.empty());
+}
+
+// The file in pieces of `size` bytes, as the worker reads it; a read that fails after `failAfter`
+// pieces reports `failure`.
+web::PieceSource InPieces(const std::vector<unsigned char>& file, std::size_t size,
+                          std::size_t failAfter = SIZE_MAX,
+                          LoadOutcome failure = LoadOutcome::CannotMapView) {
+    return [&file, size, failAfter, failure, at = std::size_t(0),
+            pieces = std::size_t(0)](std::span<const unsigned char>& piece) mutable {
+        if (pieces++ == failAfter)
+            return failure;
+        const std::size_t take = std::min(size, file.size() - at);
+        piece = {file.data() + at, take};
+        at += take;
+        return LoadOutcome::Loaded;
+    };
+}
+
+TEST(LoadRowsInPieces, GivesTheWholeFilesRowsAndTheirColoursAndStopsAtAFailedRead) {
+    const std::vector<unsigned char> file = sample::MakeFile(sample::ColorDependentText(255));
+    const web::LoadedRows whole = web::LoadRows(file);
+    ASSERT_EQ(whole.m_outcome, LoadOutcome::Loaded);
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleBytes(file, table), LoadOutcome::Loaded);
+    ASSERT_EQ(whole.m_colors.size(), 255u);
+    for (std::size_t row = 0; row < 255; ++row)
+        EXPECT_EQ(whole.m_colors[row],
+                  static_cast<std::uint32_t>(table.m_arrStyles.GetAt(row).m_nColor) & 0xFFFFFF);
+    for (std::size_t size : {1u, 61u, 4096u}) {
+        const web::LoadedRows rows = web::LoadRowsInPieces(InPieces(file, size));
+        EXPECT_EQ(rows.m_strCells, whole.m_strCells);
+        EXPECT_EQ(rows.m_cellEnds, whole.m_cellEnds);
+    }
+    const web::LoadedRows failed =
+        web::LoadRowsInPieces(InPieces(file, 100, 3, LoadOutcome::CannotOpen));
+    EXPECT_EQ(failed.m_outcome, LoadOutcome::CannotOpen);
+    EXPECT_EQ(failed.m_nRows, 0u);
+    std::vector<unsigned char> none;
+    EXPECT_EQ(web::LoadRowsInPieces(InPieces(none, 100)).m_outcome,
+              LoadOutcome::CannotCreateMapping);
+}
+
+TEST(CompareFiles, ComparesOnlyWhenBothLoad) {
+    const std::vector<unsigned char> three = sample::MakeFile(sample::NamedText(3));
+    const std::vector<unsigned char> four = sample::MakeFile(sample::NamedText(4));
+    const std::vector<unsigned char> bad(200, 'x');
+    web::ComparedFiles same = web::CompareFiles(InPieces(three, 50), InPieces(three, 70));
+    ASSERT_TRUE(same.m_diff);
+    EXPECT_TRUE(same.m_diff->Same());
+    web::ComparedFiles added = web::CompareFiles(InPieces(three, 50), InPieces(four, 70));
+    ASSERT_TRUE(added.m_diff);
+    EXPECT_EQ(added.m_diff->m_nAdded, 1u);
+    web::ComparedFiles damaged = web::CompareFiles(InPieces(three, 50), InPieces(bad, 70));
+    EXPECT_EQ(damaged.m_first, LoadOutcome::Loaded);
+    EXPECT_EQ(damaged.m_second, LoadOutcome::NotPlotStyleTable);
+    EXPECT_FALSE(damaged.m_diff);
 }
 
 TEST(CsvFromCells, WithoutRowsIsTheTitleLineAlone) {

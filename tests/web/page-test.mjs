@@ -2,7 +2,8 @@
 // the Output bytes, the load messages, a Japanese table, the 100,000-style table and the promise
 // that nothing leaves the page. Run by scripts/test-web:
 //   node page-test.mjs SITE_DIR FIXTURE_DIR DOVADUDE_CLI
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -15,14 +16,22 @@ const chromium = process.env.DOVADUDE_CHROMIUM || "/usr/bin/chromium";
 // ---- The static server -------------------------------------------------------------------------
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-                ".wasm": "application/wasm" };
+                ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
+                ".png": "image/png", ".svg": "image/svg+xml" };
 const served = [];
+// What the server serves: the site, or another build of it; nothing at all while `offline`.
+const serving = { site: siteDir, offline: false };
 const server = http.createServer((request, response) => {
+    if (serving.offline) {
+        request.socket.destroy();
+        return;
+    }
     const url = new URL(request.url, "http://127.0.0.1");
     served.push(url.pathname);
     const name = url.pathname === "/" ? "index.html" : url.pathname.slice(1);
-    const file = path.join(siteDir, path.normalize(name));
-    if (!file.startsWith(siteDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const root = serving.site;
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
         response.writeHead(404).end();
         return;
     }
@@ -46,8 +55,12 @@ const browser = await puppeteer.launch({
 });
 
 let failures = 0;
+const timings = {};
 const results = [];
+// DOVADUDE_WEB_ONLY=text runs only the tests whose names hold the text.
 async function test(name, body) {
+    if (process.env.DOVADUDE_WEB_ONLY && !name.includes(process.env.DOVADUDE_WEB_ONLY))
+        return;
     const started = Date.now();
     try {
         await body();
@@ -61,8 +74,15 @@ async function test(name, body) {
 
 function assertEqual(actual, expected, what) {
     const a = JSON.stringify(actual), e = JSON.stringify(expected);
-    if (a !== e)
-        throw new Error(`${what}:\n  got      ${a.slice(0, 600)}\n  expected ${e.slice(0, 600)}`);
+    if (a === e)
+        return;
+    // Where they part, for long values.
+    let at = 0;
+    while (at < a.length && a[at] === e[at])
+        at++;
+    const from = Math.max(0, at - 200);
+    throw new Error(`${what} (from character ${from}):\n  got      ${a.slice(from, from + 600)}` +
+                    `\n  expected ${e.slice(from, from + 600)}`);
 }
 
 async function openPage(query = "") {
@@ -185,7 +205,9 @@ await test("before any load: the dialog's texts, 13 columns, no rows, Output's t
     assertEqual(await page.title(), "Dezeziri Dovadude 1.2", "title");
     assertEqual(await page.$eval("h1", (h) => h.textContent), "Dezeziri Dovadude 1.2", "heading");
     assertEqual(await page.$eval("label[for=path]", (l) => l.textContent), "CTB File:", "label");
-    assertEqual(await page.$$eval("button:not(#message-ok)", (b) => b.map((x) => x.textContent)),
+    // The dialog's buttons; the page's own additions (comparing) are marked as extra.
+    assertEqual(await page.$$eval("button:not(#message-ok):not(.extra)",
+                                  (b) => b.map((x) => x.textContent)),
                 ["Browse", "Output"], "buttons");
     assertEqual(await page.$$eval("#titles th", (th) => th.map((x) => [x.textContent,
                     x.getBoundingClientRect().width, getComputedStyle(x).textAlign])),
@@ -296,7 +318,6 @@ await test("a Japanese table under ?codepage=932 gives the desktop's texts", asy
     await page.close();
 });
 
-const timings = {};
 await test("100,000 styles load, scroll to the last row at once, and nothing leaves the page",
            async () => {
     const { page, requests } = await openPage();
@@ -337,11 +358,12 @@ await test("the keyboard reaches every control and selects rows", async () => {
     await dropFile(page, fixture("named-3.stb"));
     await waitForLoad(page, 1);
     const order = [];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < 7; ++i) {
         await page.keyboard.press("Tab");
         order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assertEqual(order.slice(0, 5), ["path", "browse", "output", "styles", "contact"], "tab order");
+    assertEqual(order.slice(0, 6), ["path", "browse", "output", "styles", "compare", "contact"],
+                "tab order");
     await page.focus("#styles");
     await page.keyboard.press("Home");
     await page.keyboard.down("Shift");
@@ -366,6 +388,521 @@ await test("the keyboard reaches every control and selects rows", async () => {
     for (const role of ["grid", "row", "columnheader", "gridcell"])
         if (!roles.includes(role))
             throw new Error(`no ${role} in the accessibility tree`);
+    await page.close();
+});
+
+// ---- Large cells and large files -----------------------------------------------------------
+
+await test("long descriptions first, then many short rows: the table loads", async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("long-descriptions-first.stb"));
+    const timing = await waitForLoad(page, 1);
+    assertEqual([timing.outcome, timing.rows], [0, 10064], "outcome and rows");
+    const first = await page.$eval("#rows tr td:nth-child(2)", (td) => td.textContent.length);
+    assertEqual(first, 100000, "the first description");
+    await page.close();
+});
+
+await test("a large file of zeros is refused at once, with the desktop's message", async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-3.stb"));
+    await waitForLoad(page, 1);
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-zeros-"));
+    let loads = 1;
+    // Sparse files: they cost no disk, and reading them whole would take seconds (600 MB) or
+    // fail outright (3 GB, past what the browser reads into one buffer).
+    for (const size of [600e6, 3e9]) {
+        const zeros = path.join(scratch, `zeros-${size}.ctb`);
+        fs.closeSync(fs.openSync(zeros, "w"));
+        fs.truncateSync(zeros, size);
+        const started = Date.now();
+        await chooseFile(page, zeros);
+        assertEqual(await messageShown(page), "The file is not a valid plot style table.",
+                    `${size} bytes: message`);
+        const ms = Date.now() - started;
+        if (ms > 3000)
+            throw new Error(`${size} bytes of zeros took ${ms} ms to refuse`);
+        timings[`zeros${size}`] = ms;
+        await waitForLoad(page, ++loads);
+        assertEqual((await pageRows(page)).length, 3, "rows kept");
+    }
+    fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
+await test("Output downloads a table with a very long name under a shortened name", async () => {
+    const { page } = await openPage();
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-long-"));
+    // 255 bytes of name, in ASCII and in two-byte characters: the stem is cut to 196 bytes at a
+    // character's boundary, and ".csv" follows.
+    const cases = [["x".repeat(251) + ".ctb", "x".repeat(196) + ".csv"],
+                   ["\u00e9".repeat(125) + "a.stb", "\u00e9".repeat(98) + ".csv"]];
+    let loads = 0;
+    for (const [name, expected] of cases) {
+        const file = path.join(scratch, name);
+        fs.copyFileSync(fixture("named-3.stb"), file);
+        await chooseFile(page, file);
+        await waitForLoad(page, ++loads);
+        const csv = await download(page, expected);
+        if (Buffer.compare(csv, desktopCsv(file)) !== 0)
+            throw new Error(`${name}: the CSV differs`);
+    }
+    fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
+// ---- Colours, whole texts, any screen ------------------------------------------------------
+
+await test("swatches: the colour's low 24 bits, none for Use object color, text unchanged",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("swatches.stb"));
+    await waitForLoad(page, 1);
+    const table = JSON.parse(execFileSync(cli, ["json", fixture("swatches.stb")]).toString());
+    const shown = await page.$$eval("#rows tr td:nth-child(3)", (cells) => cells.map((td) => {
+        const swatch = td.querySelector(".swatch");
+        return [td.textContent, swatch && getComputedStyle(swatch).backgroundColor,
+                swatch && swatch.getAttribute("aria-hidden"),
+                swatch && getComputedStyle(swatch).borderTopWidth];
+    }));
+    const expected = table.plot_styles.map((style, i) => {
+        const rgb = style.color & 0xFFFFFF;
+        const text = desktopRows(fixture("swatches.stb"))[i][2];
+        if (text === "Use object color")
+            return [text, null, null, null];
+        return [text, `rgb(${rgb >> 16}, ${rgb >> 8 & 255}, ${rgb & 255})`, "true", "1px"];
+    });
+    assertEqual(shown, expected, "swatches");
+    assertEqual(shown.map((cell) => cell[0]),
+                ["Red", "Color 10", "grey 50%", "18, 52, 86", "Use object color", "Black"],
+                "the kinds of cell");
+    await page.close();
+});
+
+await test("every cut title and cell carries its whole text, for the mouse and the keyboard",
+           async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await chooseFile(page, fixture("office-pens.stb"));
+    await waitForLoad(page, 1);
+    const found = await page.evaluate(() => {
+        const cut = [...document.querySelectorAll("#titles th, #rows td")]
+            .filter((cell) => cell.scrollWidth > cell.clientWidth + 1);
+        return { cut: cut.length, missing: cut.filter((cell) => cell.title !== cell.textContent)
+                                             .map((cell) => cell.textContent) };
+    });
+    if (found.cut === 0)
+        throw new Error("nothing is cut at 1280 px: the test shows nothing");
+    assertEqual(found.missing, [], "cut texts without their whole text");
+    await page.focus("#styles");
+    await page.keyboard.press("Home");
+    const [expectedLines, shownLines] = await page.evaluate(() => {
+        const tr = document.querySelector("#rows tr.current");
+        const titles = [...document.querySelectorAll("#titles th")].map((th) => th.textContent);
+        return [[...tr.children].map((td, i) => td.title ? `${titles[i]}: ${td.textContent}` : "")
+                    .filter((line) => line),
+                document.getElementById("whole-texts").textContent.split("\n")
+                    .filter((line) => line)];
+    });
+    if (expectedLines.length === 0)
+        throw new Error("the first row has no cut text");
+    assertEqual(shownLines, expectedLines, "the keyboard row's whole texts");
+    await page.close();
+});
+
+async function screenCheck(page, what) {
+    const result = await page.evaluate(() => {
+        const width = document.documentElement.clientWidth;
+        const outside = [...document.querySelectorAll("button, .button, input:not([hidden])")]
+            .filter((element) => element.offsetParent !== null)
+            .map((element) => [element.id, element.getBoundingClientRect()])
+            .filter(([, box]) => box.left < 0 || box.right > width || box.width === 0)
+            .map(([id]) => id);
+        return { scrollWidth: document.documentElement.scrollWidth, width, outside };
+    });
+    if (result.scrollWidth > result.width)
+        throw new Error(`${what}: the page is ${result.scrollWidth} px wide in ${result.width}`);
+    assertEqual(result.outside, [], `${what}: controls outside the page`);
+}
+
+await test("any screen: 320 px wide and 400 % zoom, a phone with touch, a mouse unchanged",
+           async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 320, height: 640 });
+    await screenCheck(page, "320 px, empty");
+    await chooseFile(page, fixture("office-pens.stb"));
+    await waitForLoad(page, 1);
+    await screenCheck(page, "320 px, loaded");
+    assertEqual(await page.$eval("#more-columns", (cue) => !cue.hidden && cue.offsetWidth > 0),
+                true, "the cue for more columns");
+    await page.$eval("#list", (list) => { list.scrollLeft = list.scrollWidth; });
+    await page.waitForFunction(() => document.getElementById("more-columns").hidden);
+    // 200 % of 1280 × 800.
+    await page.setViewport({ width: 640, height: 400 });
+    await screenCheck(page, "640 px");
+    await page.setViewport({ width: 1280, height: 800 });
+    assertEqual(await page.$eval("#rows tr", (tr) => tr.getBoundingClientRect().height), 20,
+                "a mouse's row");
+    await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+    await chooseFile(page, fixture("office-pens.stb"));
+    await waitForLoad(page, 1);
+    const heights = await page.$$eval("#rows tr, #titles, button:not([hidden])",
+        (rows) => rows.filter((row) => row.offsetParent !== null)
+                      .map((row) => row.getBoundingClientRect().height));
+    if (heights.some((height) => height < 44))
+        throw new Error(`touch: rows and buttons ${heights.join(", ")} px high`);
+    await screenCheck(page, "390 px touch");
+    await page.close();
+});
+
+// ---- Keyboard, contrast, accessibility -----------------------------------------------------
+
+await test("Contact us answers Space and Enter", async () => {
+    const { page } = await openPage();
+    await page.evaluate(() => {
+        window.mailOpened = 0;
+        document.getElementById("contact").addEventListener("click", (event) => {
+            event.preventDefault();
+            window.mailOpened++;
+        });
+    });
+    await page.focus("#contact");
+    await page.keyboard.press("Space");
+    assertEqual(await page.evaluate(() => window.mailOpened), 1, "Space");
+    await page.keyboard.press("Enter");
+    assertEqual(await page.evaluate(() => window.mailOpened), 2, "Enter");
+    await page.close();
+});
+
+const axeSource = fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname),
+                                            "node_modules/axe-core/axe.min.js"), "utf8");
+
+async function axeViolations(page, what) {
+    await page.addScriptTag({ content: axeSource });
+    const violations = await page.evaluate(async () => {
+        const result = await window.axe.run(document);
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+    });
+    if (violations.length > 0)
+        throw new Error(`${what}: ${violations.join("; ")}`);
+}
+
+function luminance(rgb) {
+    const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((c) => {
+        c /= 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+const contrast = (a, b) => {
+    const [x, y] = [luminance(a), luminance(b)].sort((m, n) => n - m);
+    return (x + 0.05) / (y + 0.05);
+};
+
+await test("axe finds nothing at three sizes, empty, loaded and with a message; contrast",
+           async () => {
+    const page = await browser.newPage();
+    await page.setBypassCSP(true); // for axe's script
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+    for (const [width, height] of [[1280, 800], [390, 844], [320, 640]]) {
+        await page.setViewport({ width, height });
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        await axeViolations(page, `${width} px, empty`);
+        await chooseFile(page, fixture("office-pens.stb"));
+        await waitForLoad(page, 1);
+        await axeViolations(page, `${width} px, loaded`);
+        await chooseFile(page, fixture("not-zlib.ctb"));
+        await page.waitForSelector("#message[open]");
+        await axeViolations(page, `${width} px, message`);
+        await page.click("#message-ok");
+    }
+    const colors = await page.evaluate(() => {
+        const style = (id) => getComputedStyle(document.getElementById(id));
+        const page = getComputedStyle(document.documentElement).backgroundColor;
+        return { page, button: style("browse").borderTopColor, face: style("browse").backgroundColor,
+                 field: style("path").borderTopColor, fieldFace: style("path").backgroundColor,
+                 ring: style("browse").outlineColor };
+    });
+    const figures = {
+        buttonBorder: contrast(colors.button, colors.page),
+        buttonBorderOnFace: contrast(colors.button, colors.face),
+        fieldBorder: contrast(colors.field, colors.page),
+        fieldBorderOnFace: contrast(colors.field, colors.fieldFace),
+    };
+    await page.focus("#browse");
+    await page.keyboard.press("Tab");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    figures.focusRing = contrast(await page.$eval("#browse", (b) => getComputedStyle(b).outlineColor),
+                                 colors.page);
+    timings.contrast = Object.fromEntries(Object.entries(figures)
+        .map(([k, v]) => [k, Math.round(v * 100) / 100]));
+    for (const [name, figure] of Object.entries(figures))
+        if (figure < 3)
+            throw new Error(`${name} has a contrast of ${figure.toFixed(2)}:1`);
+    await page.close();
+});
+
+// ---- Copying -------------------------------------------------------------------------------
+
+await test("Ctrl+A, Ctrl+C copies the titles and every row as tab-separated text", async () => {
+    await browser.defaultBrowserContext().overridePermissions(origin,
+        ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-3.stb"));
+    await waitForLoad(page, 1);
+    await page.focus("#styles");
+    for (const key of ["a", "c"]) {
+        await page.keyboard.down("Control");
+        await page.keyboard.press(key);
+        await page.keyboard.up("Control");
+    }
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const expected = [titles, ...desktopRows(fixture("named-3.stb"))]
+        .map((cells) => cells.map((cell) => cell.replace(/[\t\r\n]/g, " ")).join("\t") + "\n")
+        .join("");
+    assertEqual(copied, expected, "the clipboard");
+    await page.close();
+});
+
+// ---- Installable and offline ---------------------------------------------------------------
+
+await test("installable, opens files from the system, works offline, takes a new build",
+           async () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, "manifest.webmanifest")));
+    assertEqual(manifest.file_handlers.map((handler) => Object.values(handler.accept).flat()),
+                [[".ctb"], [".stb"]], "file handlers");
+    assertEqual([manifest.display, manifest.start_url], ["standalone", "./"], "display, start");
+    for (const icon of manifest.icons)
+        if (!fs.existsSync(path.join(siteDir, icon.src)))
+            throw new Error(`no icon ${icon.src}`);
+    // The system opening a file with the installed page: a launch queue that hands it a file.
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, "launchQueue", { configurable: true, value: {
+            setConsumer(consumer) { window.launchConsumer = consumer; },
+        } });
+    });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+    const session = await page.createCDPSession();
+    const parsed = await session.send("Page.getAppManifest");
+    assertEqual(parsed.errors, [], "manifest errors");
+    const input = await page.evaluateHandle(() => {
+        const element = document.createElement("input");
+        element.type = "file";
+        return element;
+    });
+    await input.uploadFile(fixture("named-3.stb"));
+    await page.evaluate((element) => window.launchConsumer({
+        files: [{ getFile: async () => element.files[0] }] }), input);
+    await waitForLoad(page, 1);
+    assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), "launched file");
+    // The service worker has kept the page's files: no server, and the page still works.
+    await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+    });
+    const installErrors = await session.send("Page.getInstallabilityErrors");
+    assertEqual(installErrors.installabilityErrors, [], "installability");
+    // The browser's offline mode, where the page's own connection takes it (the service
+    // worker's may not), and a server that answers nothing whatever reaches it.
+    const setOffline = async (offline) => {
+        serving.offline = offline;
+        try {
+            await page.setOfflineMode(offline);
+        } catch {
+            await session.send("Network.emulateNetworkConditions", {
+                offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        }
+    };
+    const offline = async (expectedBuild) => {
+        await setOffline(true);
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        assertEqual(await page.evaluate(() => window.testBuild || "A"), expectedBuild, "build");
+        await chooseFile(page, fixture("office-pens.stb"));
+        await waitForLoad(page, 1);
+        assertEqual(await pageRows(page), desktopRows(fixture("office-pens.stb")), "offline");
+        await setOffline(false);
+    };
+    await offline("A");
+    // A new build on the server: the next load is all of it, and so is the page offline after.
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-build-b-"));
+    fs.cpSync(siteDir, scratch, { recursive: true });
+    const index = fs.readFileSync(path.join(scratch, "index.html"), "utf8");
+    const oldVersion = index.match(/app\.js\?v=([0-9a-f]+)/)[1];
+    const newVersion = "b".repeat(oldVersion.length);
+    const digest = (name) => createHash("sha256").update(fs.readFileSync(path.join(scratch, name)))
+        .digest("hex");
+    const oldDigests = { "index.html": digest("index.html"), "app.js": digest("app.js") };
+    fs.writeFileSync(path.join(scratch, "index.html"), index.replaceAll(oldVersion, newVersion));
+    fs.appendFileSync(path.join(scratch, "app.js"), "\nwindow.testBuild = \"B\";\n");
+    let worker = fs.readFileSync(path.join(scratch, "sw.js"), "utf8").replaceAll(oldVersion, newVersion);
+    for (const name of ["index.html", "app.js"])
+        worker = worker.replace(oldDigests[name], digest(name));
+    fs.writeFileSync(path.join(scratch, "sw.js"), worker);
+    serving.site = scratch;
+    const asked = [];
+    const onRequest = (request) => asked.push(request.url());
+    page.on("request", onRequest);
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+    page.off("request", onRequest);
+    assertEqual(await page.evaluate(() => window.testBuild), "B", "the new build at the next load");
+    const versions = new Set(asked.map((url) => new URL(url).searchParams.get("v")).filter((v) => v));
+    assertEqual([...versions], [newVersion], "the versions the page asked for");
+    await page.waitForFunction(async (version) => {
+        const keys = await caches.keys();
+        return keys.length === 1 && keys[0] === `dovadude-${version}`;
+    }, { timeout: 20000 }, newVersion);
+    await offline("B");
+    serving.site = siteDir;
+    fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
+// ---- Compare -------------------------------------------------------------------------------
+
+// What the page shows of a comparison, read from its elements.
+async function shownComparison(page) {
+    return page.evaluate(() => ({
+        summary: document.getElementById("compare-summary").textContent,
+        tables: [...document.querySelectorAll("#compare-tables li")].map((li) => li.textContent),
+        styles: [...document.querySelectorAll("#compare-styles tbody")].map((body) => ({
+            heading: body.querySelector(".heading").textContent,
+            rows: [...body.querySelectorAll("tr[data-key]")].map((tr) => [
+                tr.querySelector(".name").textContent,
+                tr.querySelector(".mark") ? tr.querySelector(".mark").textContent : "",
+                tr.querySelector(".old").textContent, tr.querySelector(".new").textContent]),
+        })),
+    }));
+}
+
+// The same, made from `dovadude-cli diff --json` by the rules of `diff`'s text.
+function expectedComparison(json) {
+    const arrow = " \u2192 ";
+    const real = (v) => typeof v === "number" ? String(v) : v;
+    const value = (field, v) => {
+        if (["color", "mode_color"].includes(field.key))
+            return `0x${(v >>> 0).toString(16).toUpperCase().padStart(8, "0")}`;
+        if (typeof v === "boolean")
+            return String(v);
+        if (typeof v === "string" && !["nan", "inf", "-inf"].includes(v))
+            return `"${v}"`;
+        return real(v);
+    };
+    const s = json.summary;
+    const units = (u) => u === 1 ? "inches" : "millimetres";
+    const tables = [];
+    if (s.kinds_differ)
+        tables.push(/^The first table is (colour-dependent|named), the second (colour-dependent|named); styles are paired by name$/);
+    else if (json.aci_table_available)
+        tables.push(`aci_table_available: ${json.aci_table_available.old}${arrow}${json.aci_table_available.new}`);
+    const du = json.custom_lineweight_display_units;
+    if (du)
+        tables.push(`custom_lineweight_display_units: ${du.old}${arrow}${du.new} ` +
+            (units(du.old) !== units(du.new) ? `(${units(du.old)}${arrow}${units(du.new)})`
+                                             : "(not visible in the list)"));
+    for (const c of json.custom_lineweights)
+        tables.push(`custom_lineweights, lineweight ${c.lineweight}: ` +
+            (c.old === null ? `added ${real(c.new)}` : c.new === null ? `removed ${real(c.old)}`
+                                                     : `${real(c.old)}${arrow}${real(c.new)}`));
+    return {
+        summary: json.same ? "The tables are the same."
+            : `${s.changed} style${s.changed === 1 ? "" : "s"} changed, ${s.added} added, ` +
+              `${s.removed} removed; lineweight table ` +
+              `${s.lineweight_table_changed ? "changed" : "unchanged"}` +
+              (s.kinds_differ ? "; kinds differ" : ""),
+        tables,
+        styles: json.plot_styles.map((style) => ({
+            heading: `Style "${style.name}"` +
+                (style.color_number !== undefined ? ` (color ${style.color_number})` : "") +
+                ` ${style.change}`,
+            rows: (style.fields || []).flatMap((field) => [
+                ...field.columns.map((c) => [c.title, "", c.old, c.new]),
+                ...(field.visible === "yes" ? [] : [[field.key,
+                    field.visible === "no" ? "(not visible in the list)"
+                                           : "(not all visible in the list)",
+                    value(field, field.old), value(field, field.new)]]),
+            ]),
+        })),
+    };
+}
+
+function cliDiff(first, second) {
+    const run = spawnSync(cli, ["diff", "--json", first, second], { maxBuffer: 1 << 30 });
+    if (run.status !== 0 && run.status !== 1)
+        throw new Error(`dovadude-cli diff: ${run.stderr}`);
+    return JSON.parse(run.stdout.toString("utf8"));
+}
+
+async function chooseSecond(page, file) {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#compare")]);
+    await chooser.accept([file]);
+}
+
+await test("compare: what the page shows is dovadude-cli diff --json's, field by field",
+           async () => {
+    const { page } = await openPage();
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-compare-"));
+    const copy = path.join(scratch, "colour-255-copy.ctb");
+    fs.copyFileSync(fixture("colour-255.ctb"), copy);
+    const pairs = [["colour-255.ctb", "colour-255-changed.ctb"], ["named-3.stb", "named-3-hidden.stb"],
+                   ["named-3.stb", "named-4-renamed.stb"], ["colour-255.ctb", copy],
+                   ["colour-3.ctb", "named-3.stb"], ["named-3-hidden.stb", "named-3.stb"]];
+    let loads = 0, comparisons = 0;
+    for (const [firstName, secondName] of pairs) {
+        const [first, second] = [fixture(firstName), path.resolve(fixtureDir, secondName)];
+        await chooseFile(page, first);
+        await waitForLoad(page, ++loads);
+        await chooseSecond(page, second);
+        await page.waitForFunction((n) => window.dovadudeComparisons.length >= n, {}, ++comparisons);
+        const what = `${firstName} and ${path.basename(second)}`;
+        const json = cliDiff(first, second);
+        const expected = expectedComparison(json);
+        const shown = await shownComparison(page);
+        if (expected.tables[0] instanceof RegExp) {
+            if (!expected.tables[0].test(shown.tables[0]))
+                throw new Error(`${what}: ${shown.tables[0]}`);
+            expected.tables[0] = shown.tables[0];
+        }
+        assertEqual(shown, expected, what);
+        if (firstName === "colour-255.ctb")
+            timings[`compare ${path.basename(second)}`] =
+                (await page.evaluate(() => window.dovadudeComparisons.at(-1))).ms;
+        assertEqual(await page.$eval("#compare-view", (v) => v.hidden), false, `${what}: shown`);
+        // Leaving the comparison returns to the first table's list.
+        await page.click("#compare-back");
+        assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, `${what}: left`);
+        assertEqual(await pageRows(page), desktopRows(first), `${what}: the first table's list`);
+    }
+    // A damaged second file: its message, and the list stays as it was.
+    await chooseSecond(page, fixture("not-zlib.ctb"));
+    assertEqual(await messageShown(page), "The file is not a valid plot style table.", "damaged");
+    assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, "no comparison");
+    assertEqual(await pageRows(page), desktopRows(fixture("named-3-hidden.stb")), "rows kept");
+    // Dropping a table on the lower half of the page compares it with the open one.
+    const input = await page.evaluateHandle(() => {
+        const element = document.createElement("input");
+        element.type = "file";
+        return element;
+    });
+    await input.uploadFile(fixture("named-3.stb"));
+    await page.evaluate((element) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(element.files[0]);
+        document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true,
+                                                            clientY: window.innerHeight - 5 }));
+    }, input);
+    await page.waitForFunction((n) => window.dovadudeComparisons.length >= n, {}, comparisons + 2);
+    assertEqual((await shownComparison(page)).summary,
+                "1 style changed, 0 added, 0 removed; lineweight table unchanged", "dropped");
+    fs.rmSync(scratch, { recursive: true, force: true });
     await page.close();
 });
 

@@ -1,12 +1,15 @@
 // Draws docs/screenshot-web.png: the page in headless chromium with a sample table loaded and two
-// rows selected. Run by scripts/screenshot-web: node screenshot.mjs SITE_DIR TABLE OUTPUT.png
+// rows selected; and docs/screenshot-web-compare.png: that table compared with a client's copy of
+// it that differs in a few places. Run by scripts/screenshot-web:
+//   node screenshot.mjs SITE_DIR TABLE OUTPUT.png COMPARE_OUTPUT.png
 import fs from "node:fs";
+import zlib from "node:zlib";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
-const [siteDir, table, output] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const [siteDir, table, output, compareOutput] = process.argv.slice(2).map((arg) => path.resolve(arg));
 const server = http.createServer((request, response) => {
     const name = new URL(request.url, "http://127.0.0.1").pathname.slice(1) || "index.html";
     const file = path.join(siteDir, path.normalize(name));
@@ -37,9 +40,35 @@ await chooser.accept([table]);
 await page.waitForFunction(() => window.dovadudeTimings.length > 0);
 await page.click("#rows tr:nth-child(3)");
 await page.keyboard.down("Shift");
-await page.keyboard.press("ArrowDown");
+await page.click("#rows tr:nth-child(4)");
 await page.keyboard.up("Shift");
 await page.screenshot({ path: output });
+
+// The client's copy: the same text with a few values changed, packed as the table is (a 60-byte
+// header whose bytes 52..55 give the text's length, then the zlib stream).
+const original = fs.readFileSync(table);
+let text = zlib.inflateSync(original.subarray(60)).toString("latin1");
+const change = (from, to) => {
+    if (!text.includes(from))
+        throw new Error(`no ${from} in ${table}`);
+    text = text.replace(from, to);
+};
+change("description=\"Hidden lines, screened", "description=\"Hidden lines");
+change("screen=50", "screen=60");
+change("lineweight=4", "lineweight=5");
+change("fill_style=73", "fill_style=64");
+const body = zlib.deflateSync(Buffer.from(text, "latin1"));
+const header = Buffer.from(original.subarray(0, 60));
+header.writeUInt32LE(Buffer.byteLength(text, "latin1"), 52);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-client-"));
+const client = path.join(scratch, `client-${path.basename(table)}`);
+fs.writeFileSync(client, Buffer.concat([header, body]));
+const [second] = await Promise.all([page.waitForFileChooser(), page.click("#compare")]);
+await second.accept([client]);
+await page.waitForFunction(() => window.dovadudeComparisons.length > 0);
+await page.mouse.move(0, 0);
+await page.screenshot({ path: compareOutput });
+fs.rmSync(scratch, { recursive: true, force: true });
 await browser.close();
 server.close();
 fs.rmSync(profile, { recursive: true, force: true });

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,6 +19,8 @@
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
 #include "MailLink.h"
+#include "PlotStyleFile.h"
+#include "PlotStyleTable.h"
 #include "Resource.h"
 #include "StyleColumns.h"
 #include "TemplateStyles.h"
@@ -40,7 +45,8 @@ public:
 
 // Runs the program as its entry point does, on this thread, while `script` works the dialog
 // from a second one. Returns the dialog's result.
-int RunProgram(CTestUi& ui, const std::function<void(HWND dialog, DWORD thread)>& script) {
+int RunProgram(CTestUi& ui, const std::function<void(HWND dialog, DWORD thread)>& script,
+               const std::vector<std::u16string>& arguments = {}) {
     const DWORD thread = ::GetCurrentThreadId();
     std::thread driver([&] {
         HWND dialog = nullptr;
@@ -61,7 +67,7 @@ int RunProgram(CTestUi& ui, const std::function<void(HWND dialog, DWORD thread)>
             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         }
     });
-    theApp.InitFramework(ui, CWin32Ui::ExecutablePath());
+    theApp.InitFramework(ui, CWin32Ui::ExecutablePath(), arguments);
     theApp.InitInstance();
     driver.join();
     return ui.m_nResult;
@@ -182,8 +188,10 @@ void ExpectCenteredOnScreen(HWND dialog) {
 
 void ExpectColumnsAndIcons(HWND dialog) {
     const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+    // The template's styles, and the list's own comforts: colour squares and tips of cut texts.
     EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
-              LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+              LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP |
+                  LVS_EX_LABELTIP);
     const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
     ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
               static_cast<LRESULT>(StyleColumns.size()));
@@ -521,4 +529,259 @@ TEST(Win32Dialog, ContactUsHandsTheMailLinkToTheMailProgram) {
         PostKey(FocusOf(thread), VK_ESCAPE);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(Win32Dialog, ControlsFollowTheEdgesAboveTheTemplatesSize) {
+    CTestUi ui;
+    RunProgram(ui, [](HWND dialog, DWORD) {
+        RECT base{0, 0, 4, 8};
+        ::MapDialogRect(dialog, &base);
+        const ui::DialogBaseUnits units{base.right, base.bottom};
+        const ui::DialogTemplate& dialogTemplate = ui::DovadudeDialogTemplate;
+        const ui::PixelRect client = ui::DialogUnitsToPixels(dialogTemplate.m_rect, units);
+        RECT window{};
+        ::GetWindowRect(dialog, &window);
+        const int frameX = (window.right - window.left) - client.cx;
+        const int frameY = (window.bottom - window.top) - client.cy;
+        const auto resize = [&](int width, int height) {
+            ::SetWindowPos(dialog, nullptr, 0, 0, width + frameX, height + frameY,
+                           SWP_NOMOVE | SWP_NOZORDER);
+            RECT now{};
+            ::GetClientRect(dialog, &now);
+            return std::pair<int, int>(now.right, now.bottom);
+        };
+        const auto rectOf = [&](int id) {
+            const RECT rect = ChildRect(dialog, ::GetDlgItem(dialog, id));
+            return ui::PixelRect{rect.left, rect.top, rect.right - rect.left,
+                                 rect.bottom - rect.top};
+        };
+        const auto templateRect = [&](int id) {
+            for (const ui::ControlTemplate& control : dialogTemplate.m_controls)
+                if (control.m_nId == id)
+                    return ui::DialogUnitsToPixels(control.m_rect, units);
+            return ui::PixelRect{};
+        };
+
+        // The template's size is the smallest the window takes.
+        MINMAXINFO limits{};
+        ::SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+        EXPECT_EQ(resize(client.cx - 200, client.cy - 100), std::pair(client.cx, client.cy));
+
+        // One and a half times as large.
+        const int dx = client.cx / 2;
+        const int dy = client.cy / 2;
+        EXPECT_EQ(resize(client.cx + dx, client.cy + dy),
+                  std::pair(client.cx + dx, client.cy + dy));
+        const auto moved = [](ui::PixelRect rect, int x, int y, int cx, int cy) {
+            return ui::PixelRect{rect.x + x, rect.y + y, rect.cx + cx, rect.cy + cy};
+        };
+        EXPECT_EQ(rectOf(IDC_BUTTON_BROWSE), moved(templateRect(IDC_BUTTON_BROWSE), dx, 0, 0, 0));
+        EXPECT_EQ(rectOf(IDC_BUTTON_OUTPUT), moved(templateRect(IDC_BUTTON_OUTPUT), dx, 0, 0, 0));
+        EXPECT_EQ(rectOf(IDC_BUTTON_CONTACT),
+                  moved(templateRect(IDC_BUTTON_CONTACT), dx, dy, 0, 0));
+        EXPECT_EQ(rectOf(IDCANCEL), moved(templateRect(IDCANCEL), dx, dy, 0, 0));
+        EXPECT_EQ(rectOf(IDC_EDIT_PATH), moved(templateRect(IDC_EDIT_PATH), 0, 0, dx, 0));
+        EXPECT_EQ(rectOf(IDC_LIST_STYLES), moved(templateRect(IDC_LIST_STYLES), 0, 0, dx, dy));
+
+        // And back: everything where the template puts it.
+        resize(client.cx, client.cy);
+        for (int id : {IDC_EDIT_PATH, IDC_BUTTON_BROWSE, IDC_BUTTON_OUTPUT, IDC_LIST_STYLES,
+                       IDC_BUTTON_CONTACT, IDCANCEL})
+            EXPECT_EQ(rectOf(id), templateRect(id)) << id;
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// `dovadude FILE`, relative to the current folder: loaded as Browse loads it, once the window is
+// up; a missing one says so and leaves the list empty.
+TEST(Win32Dialog, FileFromTheCommandLine) {
+    const std::u16string table = Fixture("office-pens.stb");
+    const std::wstring folder = Wide(table.substr(0, table.find_last_of(u"\\/")));
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(folder.c_str());
+
+    CTestUi ui;
+    RunProgram(ui,
+               [&](HWND dialog, DWORD) {
+                   const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+                   EXPECT_TRUE(WaitFor([&] { return ListRows(list).size() == 12; }));
+                   EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)),
+                             Wide(FullPath(L"office-pens.stb")));
+                   ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+               },
+               {u"office-pens.stb", u"second.ctb"});
+
+    CTestUi missingUi;
+    RunProgram(missingUi,
+               [&](HWND dialog, DWORD thread) {
+                   HWND box = nullptr;
+                   ASSERT_TRUE(WaitFor([&] {
+                       box = FindDialog(thread, [&](HWND w) { return w != dialog; });
+                       return box != nullptr;
+                   }));
+                   EXPECT_EQ(WindowText(box), AppName());
+                   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                   WaitFor([&] { return !::IsWindow(box); });
+                   ::SendMessageW(dialog, WM_NULL, 0, 0);
+                   EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)),
+                             Wide(FullPath(L"missing.ctb")));
+                   EXPECT_TRUE(ListRows(::GetDlgItem(dialog, IDC_LIST_STYLES)).empty());
+                   ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+               },
+               {u"missing.ctb"});
+    ::SetCurrentDirectoryW(previous);
+}
+
+// The Color cells carry an image of their colour, drawn in the list's image list; "Use object
+// color" has none, and no other column has one.
+TEST(Win32Dialog, ColourCellsShowTheirColourAsSubItemImages) {
+    const std::u16string table = Fixture("office-pens.stb");
+    CPlotStyleTable expected;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(table)), expected),
+              plotstyle::LoadOutcome::Loaded);
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        ui.FileNameAnswers().Queue(table);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        const auto images =
+            reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        ASSERT_NE(images, nullptr);
+        const auto imageOf = [&](int row, int column) {
+            LVITEMW item{};
+            item.mask = LVIF_IMAGE;
+            item.iItem = row;
+            item.iSubItem = column;
+            ::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            return item.iImage;
+        };
+        const auto middlePixel = [&](int image) {
+            IMAGEINFO info{};
+            ::ImageList_GetImageInfo(images, image, &info);
+            BITMAPINFO format{};
+            format.bmiHeader.biSize = sizeof format.bmiHeader;
+            const HDC screen = ::GetDC(nullptr);
+            ::GetDIBits(screen, info.hbmImage, 0, 0, nullptr, &format, DIB_RGB_COLORS);
+            const int width = format.bmiHeader.biWidth;
+            const int height = std::abs(format.bmiHeader.biHeight);
+            format.bmiHeader.biBitCount = 32;
+            format.bmiHeader.biCompression = BI_RGB;
+            format.bmiHeader.biHeight = -height;
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+            ::GetDIBits(screen, info.hbmImage, 0, static_cast<UINT>(height), pixels.data(), &format,
+                        DIB_RGB_COLORS);
+            ::ReleaseDC(nullptr, screen);
+            const int x = (info.rcImage.left + info.rcImage.right) / 2;
+            const int y = (info.rcImage.top + info.rcImage.bottom) / 2;
+            return pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu;
+        };
+        const std::size_t rows = expected.m_arrStyles.GetSize();
+        ASSERT_EQ(ListRows(list).size(), rows);
+        for (std::size_t row = 0; row < rows; ++row) {
+            SCOPED_TRACE(row);
+            const int position = static_cast<int>(row);
+            const auto colour =
+                static_cast<std::uint32_t>(expected.m_arrStyles[row].m_nColor) & 0xFFFFFFu;
+            EXPECT_LT(imageOf(position, 0), 0);
+            EXPECT_LT(imageOf(position, 1), 0);
+            if (colour == 0xFFFFFFu) {
+                EXPECT_EQ(ListCell(list, position, 2), L"Use object color");
+                EXPECT_LT(imageOf(position, 2), 0);
+                continue;
+            }
+            const int image = imageOf(position, 2);
+            ASSERT_GE(image, 0);
+            EXPECT_EQ(middlePixel(image), colour);
+        }
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// Ctrl+C in the list copies the selected rows, the titles first, tab-separated; Ctrl+A selects
+// every row. With nothing selected the clipboard keeps what it had.
+TEST(Win32Dialog, CtrlCCopiesTheSelectedRows) {
+    const std::u16string table = Fixture("office-pens.stb");
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        ui.FileNameAnswers().Queue(table);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+        ASSERT_TRUE(WaitFor([&] { return FocusOf(thread) == list; }));
+
+        const auto clipboard = [&] {
+            std::wstring text;
+            if (!::OpenClipboard(nullptr))
+                return text;
+            if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+                text = static_cast<const wchar_t*>(::GlobalLock(data));
+                ::GlobalUnlock(data);
+            }
+            ::CloseClipboard();
+            return text;
+        };
+        const auto setClipboard = [&](const std::wstring& text) {
+            ASSERT_TRUE(::OpenClipboard(nullptr));
+            ::EmptyClipboard();
+            const HGLOBAL memory =
+                ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+            std::memcpy(::GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+            ::GlobalUnlock(memory);
+            ::SetClipboardData(CF_UNICODETEXT, memory);
+            ::CloseClipboard();
+        };
+        // The keys pressed with Ctrl held, as the dialog's thread sees the keyboard.
+        ASSERT_TRUE(::AttachThreadInput(::GetCurrentThreadId(), thread, TRUE));
+        const auto ctrlKey = [&](UINT key) {
+            BYTE keys[256] = {};
+            ::GetKeyboardState(keys);
+            keys[VK_CONTROL] = 0x80;
+            ::SetKeyboardState(keys);
+            // Sent, not posted, so that the key is handled before Ctrl is let go.
+            ::SendMessageW(list, WM_KEYDOWN, key, 1);
+            ::SendMessageW(list, WM_KEYUP, key, 0xC0000001);
+            keys[VK_CONTROL] = 0;
+            ::SetKeyboardState(keys);
+        };
+        const auto select = [&](int row) {
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(&item));
+        };
+        const auto rows = ListRows(list);
+        const auto expected = [&](const std::vector<int>& picked) {
+            std::wstring text;
+            for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+                text += (column ? L"\t" : L"") + Wide(StyleColumns[column].m_strTitle);
+            text += L"\r\n";
+            for (int row : picked) {
+                for (std::size_t column = 0; column < rows[row].size(); ++column)
+                    text += (column ? L"\t" : L"") + rows[row][column];
+                text += L"\r\n";
+            }
+            return text;
+        };
+
+        setClipboard(L"before");
+        ctrlKey('C');
+        EXPECT_EQ(clipboard(), L"before");
+
+        select(5);
+        select(2);
+        ctrlKey('C');
+        EXPECT_TRUE(WaitFor([&] { return clipboard() == expected({2, 5}); })) << clipboard().size();
+
+        ctrlKey('A');
+        ctrlKey('C');
+        std::vector<int> all(rows.size());
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_TRUE(WaitFor([&] { return clipboard() == expected(all); }));
+        ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
 }

@@ -10,21 +10,33 @@
         browse: $("browse"), output: $("output"), contact: $("contact"),
         list: $("list"), sizer: $("sizer"), table: $("styles"), columns: $("columns"),
         titles: $("titles"), rows: $("rows"), status: $("status"), picker: $("picker"),
-        drop: $("drop"), message: $("message"), messageCaption: $("message-caption"),
-        messageText: $("message-text"),
+        drop: $("drop"), dropCompare: $("drop-compare"), message: $("message"),
+        messageCaption: $("message-caption"), messageText: $("message-text"),
+        listView: $("list-view"), empty: $("empty"), moreColumns: $("more-columns"),
+        wholeTexts: $("whole-texts"),
     };
+    // The version of the page's files, from this script's address: every file is asked for under
+    // it, so that a page never runs with files of another build (sw.js).
+    const version = new URL(document.currentScript.src).searchParams.get("v") || "";
+    const versioned = (name) => version ? `${name}?v=${version}` : name;
 
     // What the list shows: the cells of the last table that loaded, as the core made them.
     const list = {
         tableName: "",
+        file: null,   // the file the rows came from, for comparing it with another
         rowCount: 0,
         cells: new Uint16Array(0),
         cellEnds: new Uint32Array(0),
+        colors: new Uint32Array(0), // each row's colour, 0xRRGGBB
         selected: new Uint8Array(0),
         anchor: -1,   // where a Shift selection starts
         current: -1,  // the row the keyboard is on
         first: 0,     // the first row in view
     };
+    // What other parts of the page (compare.js) use; they register themselves with `hooks`.
+    const hooks = { compare: null, loaded: [] };
+    let markReady;
+    const ready = new Promise((resolve) => { markReady = resolve; });
     let core = null;          // the core's description: caption, controls, columns, messages
     let columnCount = 13;
     const utf16 = new TextDecoder("utf-16le");
@@ -41,11 +53,11 @@
     // that nothing is asked of the network once the page has loaded.
     async function prepareWorker() {
         const [coreScript, workerScript, module] = await Promise.all([
-            fetch("dovadude-core.js").then((r) => r.text()),
-            fetch("worker.js").then((r) => r.text()),
+            fetch(versioned("dovadude-core.js")).then((r) => r.text()),
+            fetch(versioned("worker.js")).then((r) => r.text()),
             // Not compileStreaming: it needs the server to say application/wasm, and any
             // static server is meant to do.
-            fetch("dovadude-core.wasm").then((r) => r.arrayBuffer()).then(WebAssembly.compile),
+            fetch(versioned("dovadude-core.wasm")).then((r) => r.arrayBuffer()).then(WebAssembly.compile),
         ]);
         workerUrl = URL.createObjectURL(
             new Blob([coreScript, "\n", workerScript], { type: "text/javascript" }));
@@ -129,9 +141,14 @@
         const outcome = reply.crashed ? core.crashOutcome : reply.outcome;
         if (outcome === core.loadedOutcome) {
             list.tableName = file.name;
+            list.file = file;
             list.rowCount = reply.rows;
             list.cells = reply.cells;
             list.cellEnds = reply.cellEnds;
+            list.colors = reply.colors;
+            showView("list");
+            for (const hook of hooks.loaded)
+                hook(file);
         }
         fillStyleList();
         requestAnimationFrame(() => {
@@ -154,8 +171,9 @@
     // then failed to load); before any load, the title line alone.
     async function output() {
         const dot = list.tableName.lastIndexOf(".");
-        const name = (list.tableName ? (dot > 0 ? list.tableName.slice(0, dot) : list.tableName)
-                                     : "Dovadude") + ".csv";
+        const name = downloadName((list.tableName ? (dot > 0 ? list.tableName.slice(0, dot)
+                                                              : list.tableName)
+                                                  : "Dovadude"), ".csv");
         const reply = await post({ type: "csv", cells: list.cells, cellEnds: list.cellEnds });
         if (!reply.bytes)
             return;
@@ -167,6 +185,23 @@
         link.click();
         link.remove();
         setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+
+    // Browsers give up a download whose name is longer than the file system takes (255 bytes on
+    // most): the stem is cut, between characters, so that stem and extension stay within 200
+    // bytes of UTF-8 (room for the " (1)" a browser adds to a name that is taken).
+    function downloadName(stem, extension) {
+        const limit = 200 - new TextEncoder().encode(extension).length;
+        let bytes = 0;
+        let end = 0;
+        for (const character of stem) {
+            const size = new TextEncoder().encode(character).length;
+            if (bytes + size > limit)
+                break;
+            bytes += size;
+            end += character.length;
+        }
+        return stem.slice(0, end) + extension;
     }
 
     // ---- The message box -----------------------------------------------------------------------
@@ -239,6 +274,9 @@
             ui.sizer.style.width = `${total}px`;
         };
         const up = () => {
+            for (const th of ui.titles.children)
+                markCutText(th);
+            render();
             window.removeEventListener("pointermove", move);
             window.removeEventListener("pointerup", up);
         };
@@ -294,6 +332,69 @@
         return utf16.decode(list.cells.subarray(begin, list.cellEnds[index]));
     }
 
+    // The Color column shows a square of the style's colour before its text, but none for "Use
+    // object color" (0xFFFFFF, the one colour the column names so). The square is hidden from
+    // assistive technology: the cell reads as its text alone.
+    const colorColumn = 2;
+    const useObjectColor = 0xFFFFFF;
+
+    function fillCell(td, row, column) {
+        const text = cellText(row, column);
+        if (column !== colorColumn) {
+            td.textContent = text;
+            return;
+        }
+        const color = list.colors[row];
+        if (color === undefined || color === useObjectColor) {
+            td.textContent = text;
+            return;
+        }
+        const swatch = document.createElement("span");
+        swatch.className = "swatch";
+        swatch.setAttribute("aria-hidden", "true");
+        swatch.style.backgroundColor = `#${color.toString(16).padStart(6, "0")}`;
+        td.replaceChildren(swatch, text);
+    }
+
+    // A cell or title whose text the column cuts carries its whole text as its title, for the
+    // pointer; the keyboard's row shows its cut texts below the list (showWholeTexts).
+    function markCutText(element) {
+        const cut = element.scrollWidth > element.clientWidth + 1;
+        const text = element.textContent;
+        if (cut && element.title !== text)
+            element.title = text;
+        else if (!cut && element.title)
+            element.removeAttribute("title");
+    }
+
+    // Shown while the keyboard moves through the list; the mouse has the titles instead.
+    let keyboardInList = false;
+
+    function showWholeTexts() {
+        const tr = ui.rows.querySelector("tr.current");
+        const lines = [];
+        if (tr && keyboardInList && document.activeElement === ui.table) {
+            [...tr.children].forEach((td, column) => {
+                if (td.title)
+                    lines.push(`${core.columns[column].title}: ${td.title}`);
+            });
+        }
+        ui.wholeTexts.textContent = lines.join("\n");
+        ui.wholeTexts.hidden = lines.length === 0;
+        if (tr) {
+            const row = tr.getBoundingClientRect();
+            const view = ui.list.getBoundingClientRect();
+            ui.wholeTexts.classList.toggle("top", row.top > view.top + view.height / 2);
+        }
+    }
+
+    // A shadow on the list's side while columns lie beyond it.
+    function showMoreColumns() {
+        const more = ui.list.scrollLeft + ui.list.clientWidth < ui.list.scrollWidth - 1;
+        ui.moreColumns.hidden = !more;
+        ui.moreColumns.style.height = `${ui.list.clientHeight}px`;
+    }
+
     function render() {
         list.first = firstRowForScroll();
         const count = Math.min(visibleRows() + 1, list.rowCount - list.first);
@@ -312,7 +413,7 @@
                 tr.setAttribute("aria-rowindex", row + 2);
                 tr.dataset.row = row;
                 for (let c = 0; c < columnCount; ++c)
-                    tr.children[c].textContent = cellText(row, c);
+                    fillCell(tr.children[c], row, c);
             }
             tr.setAttribute("aria-selected", list.selected[row] ? "true" : "false");
             const current = row === list.current;
@@ -329,6 +430,12 @@
             ui.table.setAttribute("aria-activedescendant", "current-row");
         else
             ui.table.removeAttribute("aria-activedescendant");
+        for (const tr of shown)
+            for (const td of tr.children)
+                markCutText(td);
+        ui.empty.hidden = list.file !== null;
+        showWholeTexts();
+        showMoreColumns();
     }
 
     function scrollIntoView(row) {
@@ -364,9 +471,21 @@
     }
 
     ui.list.addEventListener("scroll", () => render(), { passive: true });
-    new ResizeObserver(() => { layout(); render(); }).observe(ui.list);
+    new ResizeObserver(() => {
+        layout();
+        render();
+        for (const th of ui.titles.children)
+            markCutText(th);
+    }).observe(ui.list);
+    ui.table.addEventListener("focus", () => {
+        // Focus that came by Tab is the keyboard's.
+        keyboardInList = ui.table.matches(":focus-visible");
+        showWholeTexts();
+    });
+    ui.table.addEventListener("blur", showWholeTexts);
 
     ui.rows.addEventListener("mousedown", (event) => {
+        keyboardInList = false;
         const tr = event.target.closest("tr");
         if (!tr || tr.dataset.row === undefined)
             return;
@@ -378,6 +497,7 @@
     ui.table.addEventListener("keydown", (event) => {
         if (list.rowCount === 0)
             return;
+        keyboardInList = true;
         const page = Math.max(1, visibleRows() - 1);
         const from = list.current < 0 ? 0 : list.current;
         const moves = {
@@ -399,9 +519,44 @@
         } else if (ctrl && (event.key === "a" || event.key === "A")) {
             list.selected.fill(1);
             render();
+        } else if (ctrl && (event.key === "c" || event.key === "C")) {
+            const text = selectedText();
+            if (text && navigator.clipboard)
+                navigator.clipboard.writeText(text).catch(() => {});
         } else {
             return;
         }
+        event.preventDefault();
+    });
+
+    // The selected rows as tab-separated text, as the desktop copies them: the titles, then each
+    // selected row in list order, a tab or line break inside a text made a space. Nothing when no
+    // row is selected.
+    function selectedText() {
+        const flat = (text) => text.replace(/[\t\r\n]/g, " ");
+        const lines = [];
+        for (let row = 0; row < list.rowCount; ++row) {
+            if (!list.selected[row])
+                continue;
+            const cells = [];
+            for (let c = 0; c < columnCount; ++c)
+                cells.push(flat(cellText(row, c)));
+            lines.push(cells.join("\t"));
+        }
+        if (lines.length === 0)
+            return "";
+        lines.unshift(core.columns.map((column) => flat(column.title)).join("\t"));
+        return lines.join("\n") + "\n";
+    }
+
+    // The browser's own Copy (its menu) while the list has the focus gives the same text.
+    document.addEventListener("copy", (event) => {
+        if (document.activeElement !== ui.table)
+            return;
+        const text = selectedText();
+        if (!text)
+            return;
+        event.clipboardData.setData("text/plain", text);
         event.preventDefault();
     });
 
@@ -423,18 +578,24 @@
     let dragDepth = 0;
     const carriesFiles = (event) => event.dataTransfer &&
         [...event.dataTransfer.types].includes("Files");
+    // With a table open, the lower part of the page compares the dropped table with it.
+    const comparing = (event) => list.file !== null && hooks.compare !== null &&
+        event.clientY > window.innerHeight / 2;
     document.addEventListener("dragenter", (event) => {
         if (!carriesFiles(event))
             return;
         event.preventDefault();
         dragDepth++;
         ui.drop.hidden = false;
+        ui.drop.classList.toggle("two", list.file !== null && hooks.compare !== null);
+        ui.dropCompare.hidden = !ui.drop.classList.contains("two");
     });
     document.addEventListener("dragover", (event) => {
         if (!carriesFiles(event))
             return;
         event.preventDefault();
         event.dataTransfer.dropEffect = "copy";
+        ui.drop.classList.toggle("compare", comparing(event));
     });
     document.addEventListener("dragleave", () => {
         if (--dragDepth <= 0) {
@@ -450,15 +611,71 @@
         event.preventDefault();
         if (ui.message.open)
             return;
-        loadFile(event.dataTransfer.files[0]);
+        if (comparing(event))
+            hooks.compare(event.dataTransfer.files[0]);
+        else
+            loadFile(event.dataTransfer.files[0]);
     });
+
+    // A file the system opens with the installed page (its file handlers) loads as if dropped.
+    if ("launchQueue" in window) {
+        window.launchQueue.setConsumer(async (params) => {
+            if (!params.files || params.files.length === 0)
+                return;
+            await ready;
+            loadFile(await params.files[0].getFile());
+        });
+    }
+
+    // ---- Views ---------------------------------------------------------------------------------
+
+    // The list is one view; others (compare.js) take its place and return to it.
+    const views = new Map([["list", ui.listView]]);
+
+    function showView(name) {
+        for (const [key, element] of views)
+            element.hidden = key !== name;
+        if (name === "list") {
+            layout();
+            render();
+        }
+    }
+
+    // ---- Contact us ----------------------------------------------------------------------------
+
+    // The mail link answers Space as well as Enter, as a button does.
+    ui.contact.addEventListener("keydown", (event) => {
+        if (event.key === " ") {
+            event.preventDefault();
+        }
+    });
+    ui.contact.addEventListener("keyup", (event) => {
+        if (event.key === " ") {
+            event.preventDefault();
+            ui.contact.click();
+        }
+    });
+
+    // ---- Installed and offline -----------------------------------------------------------------
+
+    // The service worker keeps the page's files for use without the network (sw.js).
+    function registerServiceWorker() {
+        if ("serviceWorker" in navigator && location.protocol !== "file:")
+            navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
 
     // ---- Start -------------------------------------------------------------------------------
 
+    window.dovadude = {
+        ui, list, post, showMessage, announce, showView, views, hooks, ready, versioned,
+        core: () => core,
+    };
+
     async function start() {
+        registerServiceWorker();
         await prepareWorker();
-        const ready = await startWorker();
-        core = ready.core;
+        const started = await startWorker();
+        core = started.core;
         document.title = core.caption;
         ui.caption.textContent = core.caption;
         ui.pathLabel.textContent = core.controls.IDC_STATIC;
@@ -471,6 +688,9 @@
         fillStyleList();
         ui.browse.addEventListener("click", browse);
         ui.output.addEventListener("click", output);
+        for (const th of ui.titles.children)
+            markCutText(th);
+        markReady();
         document.documentElement.dataset.ready = "true";
     }
 

@@ -22,31 +22,54 @@ function copyIn(bytes) {
     return pointer;
 }
 
-async function load(id, file) {
-    let outcome = core.outcomeBeforeReading(file.size);
+// The file as the core reads it: slice after slice, each copied straight into the core's memory,
+// so that a file is never held whole and one that is no table is refused from its first bytes.
+function fileReader(file) {
+    const reader = new FileReaderSync();
+    let at = 0;
+    return {
+        error: "",
+        read(pointer, capacity) {
+            if (at > 0 && at >= file.size)
+                return 0;
+            try {
+                // A small file is read as itself: a file that is gone then fails to read (its
+                // size alone may read as 0) instead of reading as empty.
+                const blob = at === 0 && file.size <= capacity ? file
+                    : file.slice(at, Math.min(file.size, at + capacity));
+                const bytes = new Uint8Array(reader.readAsArrayBuffer(blob));
+                core.HEAPU8.set(bytes, pointer);
+                at += bytes.byteLength;
+                return bytes.byteLength;
+            } catch (failure) {
+                this.error = failure.name || "Error";
+                return -1;
+            }
+        },
+    };
+}
+
+function load(id, file) {
+    const outcome = core.outcomeBeforeReading(file.size);
     if (outcome !== loaded)
         return postMessage({ id, outcome });
-    let bytes = new Uint8Array(0);
-    let error = "";
-    try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (failure) {
-        error = failure.name || "Error";
-    }
-    outcome = core.outcomeOfReading(error, bytes.byteLength);
-    if (outcome !== loaded)
-        return postMessage({ id, outcome });
-    const pointer = copyIn(bytes);
-    if (!pointer)
-        return postMessage({ id, outcome: core.outcomeOfReading("RangeError", bytes.byteLength) });
-    const size = bytes.byteLength;
-    bytes = null;
-    const result = core.load(pointer, size);
-    core._free(pointer);
+    const result = core.load(fileReader(file));
     const reply = { id, outcome: result.outcome, rows: result.rows,
-                    cells: result.cells.slice(), cellEnds: result.cellEnds.slice() };
+                    cells: result.cells.slice(), cellEnds: result.cellEnds.slice(),
+                    colors: result.colors.slice() };
     core.release();
-    postMessage(reply, [reply.cells.buffer, reply.cellEnds.buffer]);
+    postMessage(reply, [reply.cells.buffer, reply.cellEnds.buffer, reply.colors.buffer]);
+}
+
+// Both files loaded and compared by the core; each load's outcome, and the comparison when both
+// loaded.
+function compareFiles(id, first, second) {
+    const before = [first, second].map((file) => core.outcomeBeforeReading(file.size));
+    if (before.some((outcome) => outcome !== loaded))
+        return postMessage({ id, first: before[0], second: before[1] });
+    const result = core.compare(fileReader(first), fileReader(second));
+    postMessage({ id, first: result.first, second: result.second,
+                  outOfMemory: result.outOfMemory, diff: result.diff });
 }
 
 function csv(id, cells, cellEnds) {
@@ -82,7 +105,9 @@ onmessage = async (event) => {
             postMessage({ id: request.id, core: description, codePage });
             core.warmUp();
         } else if (request.type === "load") {
-            await load(request.id, request.file);
+            load(request.id, request.file);
+        } else if (request.type === "compare") {
+            compareFiles(request.id, request.first, request.second);
         } else if (request.type === "csv") {
             csv(request.id, request.cells, request.cellEnds);
         }

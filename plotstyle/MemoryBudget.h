@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace plotstyle {
+
+// The least budget: a million styles with texts of a few dozen characters each fit in it.
+constexpr std::size_t kLeastLoadMemoryBudget = std::size_t{512} << 20;
+
+// The most memory one load may take for the table it builds and the text it holds: half of the
+// machine's physical memory, read from the system once (in the browser, a quarter of the most
+// memory the page may have: the file's bytes and the list's cells live there too), and never less
+// than a table of a million styles needs. A load that would take more ends as a file that is not
+// a plot style table, before the system runs short.
+std::size_t LoadMemoryBudget();
+
+// Replaces the budget, so that a test can reach it with a small file; 0 gives back the machine's.
+void SetLoadMemoryBudgetForTesting(std::size_t bytes);
+
+} // namespace plotstyle
