@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -16,10 +18,12 @@
 #include "Diff.h"
 #include "FileIdentity.h"
 #include "PlotStyleFile.h"
+#include "ShowTable.h"
 #include "StyleColumns.h"
 #include "TableCsv.h"
 #include "TableInput.h"
 #include "TableJson.h"
+#include "TerminalOutput.h"
 #include "TerminalText.h"
 #include "TextFile.h"
 #include "TextSink.h"
@@ -100,21 +104,31 @@ cli::TextSink StreamSink(std::ostream& out) {
     };
 }
 
+void ReportWriteFailure(const fs::path& target, const CTextFile& file, std::ostream& err) {
+    const std::error_code error = file.LastError();
+    std::error_code notFifo;
+    const bool unreadFifo =
+        error == std::errc::no_such_device_or_address && fs::is_fifo(target, notFifo);
+    const std::string reason = unreadFifo ? "no program is reading from it" : error.message();
+    Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
+}
+
+// Writes what `produce` makes into `file`, opened to replace `target`, and closes it: with `sync`,
+// the target is replaced once all of it is on the disk; without, the replacement waits for a
+// Commit().
+bool WriteReplacing(CTextFile& file, const fs::path& target,
+                    const std::function<bool(const cli::TextSink&)>& produce, bool sync) {
+    return file.OpenReplacing(target) == FileErrorCause::None &&
+           produce([&file](std::string_view bytes) { return file.WriteString(bytes); }) &&
+           (sync ? file.Close() : file.CloseUnsynced());
+}
+
 // Writes what `produce` makes into `target`, which is replaced only once all of it is there.
 int WriteFile(const fs::path& target, const std::function<bool(const cli::TextSink&)>& produce,
               std::ostream& err) {
     CTextFile file;
-    bool written = file.OpenReplacing(target) == FileErrorCause::None;
-    written = written &&
-              produce([&file](std::string_view bytes) { return file.WriteString(bytes); }) &&
-              file.Close();
-    if (!written) {
-        const std::error_code error = file.LastError();
-        std::error_code notFifo;
-        const bool unreadFifo =
-            error == std::errc::no_such_device_or_address && fs::is_fifo(target, notFifo);
-        const std::string reason = unreadFifo ? "no program is reading from it" : error.message();
-        Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
+    if (!WriteReplacing(file, target, produce, true)) {
+        ReportWriteFailure(target, file, err);
         return ExitFileFailed;
     }
     return ExitSuccess;
@@ -174,6 +188,9 @@ int CsvToFile(const std::string& file, const fs::path& target, const CsvWriter& 
 // Every file is tried even after one fails. An output name is taken only by a file that was
 // written, so that a failed input never blocks a later one; two inputs with the same stem would
 // write the same output, and the later one is refused rather than replacing the earlier result.
+// The outputs are made durable together: every one is written to its temporary file, one pass
+// puts them all on the disk, and only then are they renamed into place, so a crash at any moment
+// leaves each output as it was or complete, at the cost of one flush instead of one per file.
 int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
              const InputFiles& inputs, const CsvWriter& writeCsv, std::ostream& err) {
     std::error_code error;
@@ -182,8 +199,14 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
         Report(err, PathText(outDir), cli::TerminalText(error.message()));
         return ExitFileFailed;
     }
+    struct Pending {
+        std::unique_ptr<CTextFile> file;
+        fs::path target;
+    };
+    std::vector<Pending> pending;
     int status = ExitSuccess;
-    std::map<cli::FileIdentity, std::string> written;
+    std::map<fs::path, std::string> claimed; // output name -> the input it is written from
+    std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
     for (const std::string& file : files) {
         const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
         const int result = WithinMemory(file, err, [&] {
@@ -194,61 +217,66 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
             if (!table)
                 return ExitFileFailed;
             const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);
-            const auto earlier = existing ? written.find(*existing) : written.end();
-            if (earlier != written.end()) {
+            auto earlier = claimed.find(target);
+            if (earlier == claimed.end() && existing) {
+                const auto same = claimedFiles.find(*existing);
+                earlier = same == claimedFiles.end() ? claimed.end() : claimed.find(same->second);
+            }
+            if (earlier != claimed.end()) {
                 Report(err, file,
                        "skipped: " + cli::TerminalText(PathText(target)) +
                            " was already written from " + cli::TerminalText(earlier->second));
                 return ExitFileFailed;
             }
-            return WriteFile(
-                target, [&](const cli::TextSink& write) { return writeCsv(*table, write); }, err);
+            auto output = std::make_unique<CTextFile>();
+            if (!WriteReplacing(
+                    *output, target,
+                    [&](const cli::TextSink& write) { return writeCsv(*table, write); }, false)) {
+                ReportWriteFailure(target, *output, err);
+                return ExitFileFailed;
+            }
+            claimed.emplace(target, file);
+            if (existing)
+                claimedFiles.emplace(*existing, target.string());
+            pending.push_back({std::move(output), target});
+            return ExitSuccess;
         });
-        if (result != ExitSuccess) {
+        if (result != ExitSuccess)
             status = ExitFileFailed;
-        } else if (const std::optional<cli::FileIdentity> identity = cli::IdentifyFile(target)) {
-            written.emplace(*identity, file);
+    }
+    if (pending.empty())
+        return status;
+    if (!textfile::SyncFileSystem(outDir)) {
+        const std::string reason =
+            cli::TerminalText(std::error_code(errno, std::generic_category()).message());
+        for (const Pending& output : pending)
+            Report(err, PathText(output.target), "cannot write: " + reason);
+        return ExitFileFailed; // the temporary files go with their objects
+    }
+    for (const Pending& output : pending) {
+        if (!output.file->Commit()) {
+            ReportWriteFailure(output.target, *output.file, err);
+            status = ExitFileFailed;
         }
     }
+    textfile::SyncFolder(outDir);
     return status;
 }
 
 // Loads `file` and prints it to standard output with `print`; standard output must take all of it.
 int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
-               const std::function<void(const CPlotStyleTable&)>& print) {
+               const std::function<bool(const CPlotStyleTable&)>& print) {
     const int status = WithinMemory(file, err, [&] {
         const std::optional<CPlotStyleTable> table = Load(file, in, err);
         if (!table)
             return ExitFileFailed;
-        print(*table);
-        return ExitSuccess;
+        return print(*table) ? ExitSuccess : ExitFileFailed;
     });
     if (!out.flush()) {
         err << ProgramName << ": cannot write standard output\n";
         return ExitFileFailed;
     }
     return status;
-}
-
-// One block per style, one "Title  text" line per column: readable at any terminal width.
-void Show(const std::string& file, const CPlotStyleTable& table, std::ostream& out) {
-    std::size_t titleWidth = 0;
-    for (const CStyleColumn& column : StyleColumns)
-        titleWidth = std::max(titleWidth, column.m_strTitle.size());
-    const std::size_t styleCount = table.m_arrStyles.GetSize();
-    out << cli::TerminalText(ShownName(file)) << ": " << styleCount
-        << (styleCount == 1 ? " plot style\n" : " plot styles\n");
-    for (const CColorStyle& style : table.m_arrStyles) {
-        out << '\n';
-        for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
-            const std::u16string_view title = StyleColumns[column].m_strTitle;
-            const std::string text = cli::TerminalText(FormatCellText(column, style, table));
-            out << cli::ToUtf8(title);
-            if (!text.empty())
-                out << std::string(titleWidth + 2 - title.size(), ' ') << text;
-            out << '\n';
-        }
-    }
 }
 
 // An empty name is almost always a variable that was never set; writing to standard output or
@@ -314,6 +342,7 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                 if (output->count() == 0)
                     return PrintTable(file, in, out, err, [&](const CPlotStyleTable& table) {
                         writeCsv(table, StreamSink(out));
+                        return true;
                     });
                 const fs::path target = PathFromArgument(options->output);
                 if (inputs.Refuse(target, err))
@@ -322,19 +351,65 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
             }};
 }
 
+// Show and diff write text for a person: where the locale's character set is not UTF-8, it is
+// converted on its way out.
+int WithLocaleText(std::ostream& out, const cli::TerminalOutput& terminal,
+                   const std::function<int(std::ostream&)>& write) {
+    const std::unique_ptr<std::streambuf> converter = cli::LocaleConverter(out, terminal);
+    if (!converter)
+        return write(out);
+    std::ostream converted(converter.get());
+    const int status = write(converted);
+    converted.flush();
+    return status;
+}
+
 Subcommand AddShow(CLI::App& program, std::istream& in) {
     const auto file = std::make_shared<std::string>();
+    const auto options = std::make_shared<cli::ShowOptions>();
     CLI::App* show = program.add_subcommand(
         "show", "Print the 13 columns of every plot style, one block per style.");
     show->add_option("FILE", *file, "Plot style table file; - for standard input")
         ->type_name("")
         ->required();
+    show->add_option("--style", options->styles,
+                     "Only the style named NAME (exactly), or, in a colour-dependent table, the "
+                     "style of colour NUMBER; repeat for more")
+        ->type_name("NAME|NUMBER")
+        ->allow_extra_args(false);
+    show->add_option("--columns", options->columns,
+                     "Only these columns, in this order: titles or numbers 1-13, comma-separated")
+        ->type_name("LIST");
+    show->add_option("--color", options->color,
+                     "Colour the titles: auto (on a terminal, unless NO_COLOR is set), always or "
+                     "never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
     show->footer("Examples:\n"
                  "  dovadude-cli show acad.ctb\n"
+                 "  dovadude-cli show --style 7 --columns Name,Color,Lineweight acad.ctb\n"
                  "  dovadude-cli show - < monochrome.ctb");
-    return {show, [file, &in](std::ostream& out, std::ostream& err) {
-                return PrintTable(*file, in, out, err,
-                                  [&](const CPlotStyleTable& table) { Show(*file, table, out); });
+    return {show, [file, options, &in](std::ostream& out, std::ostream& err) {
+                std::string error;
+                std::vector<std::size_t> columns(StyleColumns.size());
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    columns[i] = i;
+                if (!options->columns.empty()) {
+                    const auto parsed = cli::ParseColumns(options->columns, error);
+                    if (!parsed) {
+                        err << ProgramName << ": show: --columns: " << error
+                            << "\nRun 'dovadude-cli show --help' for more information.\n";
+                        return ExitUsage;
+                    }
+                    columns = *parsed;
+                }
+                const cli::TerminalOutput terminal = cli::DescribeOutput(out, options->color);
+                return WithLocaleText(out, terminal, [&](std::ostream& text) {
+                    return PrintTable(*file, in, text, err, [&](const CPlotStyleTable& table) {
+                        return cli::ShowTable(ShownName(*file), table, *options, columns, terminal,
+                                              text, err);
+                    });
+                });
             }};
 }
 
@@ -351,6 +426,7 @@ Subcommand AddJson(CLI::App& program, std::istream& in) {
     return {json, [file, &in](std::ostream& out, std::ostream& err) {
                 return PrintTable(*file, in, out, err, [&](const CPlotStyleTable& table) {
                     cli::WriteTableJson(table, StreamSink(out));
+                    return true;
                 });
             }};
 }
@@ -361,8 +437,15 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
     CLI::App* diff = cli::AddDiffCommand(program, *options);
     // diff has exit statuses of its own, for a failed write too.
     return {diff, [options](std::ostream& out, std::ostream& err) {
-                return cli::RunDiff(PathFromArgument(options->first),
-                                    PathFromArgument(options->second), *options, out, err);
+                if (options->json)
+                    return cli::RunDiff(PathFromArgument(options->first),
+                                        PathFromArgument(options->second), *options, out, err);
+                const cli::TerminalOutput terminal = cli::DescribeOutput(out, options->color);
+                options->colored = terminal.m_bColor;
+                return WithLocaleText(out, terminal, [&](std::ostream& text) {
+                    return cli::RunDiff(PathFromArgument(options->first),
+                                        PathFromArgument(options->second), *options, text, err);
+                });
             }};
 }
 
@@ -393,6 +476,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                  ProgramName);
     app.set_version_flag("-V,--version", std::string(ProgramName) + " " + DOVADUDE_VERSION);
     app.require_subcommand(1);
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     app.footer("Exit status: 0 success, 1 a file could not be read or written, 2 a usage "
                "error (diff: 0 same, 1 different, 2 trouble).\n\n"
                "Examples:\n"
@@ -413,7 +497,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return args.empty() ? ExitUsage : ExitSuccess;
     }
     // Before a command only the program's own options may come.
-    static const std::set<std::string> ProgramOptions = {"-h", "--help", "-V", "--version"};
+    static const std::set<std::string> ProgramOptions = {"-h", "--help", "--help-all", "-V",
+                                                         "--version"};
     if (!args.front().empty() && args.front().front() == '-' &&
         ProgramOptions.count(args.front()) == 0) {
         err << ProgramName << ": unknown option '" << cli::TerminalText(args.front())

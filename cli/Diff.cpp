@@ -32,7 +32,7 @@ int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffO
         if (options.brief) {
             WriteFilesDiffer(firstPath, secondPath, out);
         } else {
-            WriteDetails(*diff, first, second, out, "");
+            WriteDetails(*diff, first, second, out, "", options.colored);
             out << Summary(*diff) << '\n';
         }
     }
@@ -80,6 +80,11 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
     diff->add_flag("-q,--brief", options.brief, "Say only whether they differ")->excludes(json);
     diff->add_flag("--verbose", options.verbose, "With folders: each differing file's details");
     diff->add_flag("-r,--recursive", options.recursive, "With folders: descend into subfolders");
+    diff->add_option("--color", options.color,
+                     "Colour removed and added values: auto (on a terminal, unless NO_COLOR is "
+                     "set), always or never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
     diff->footer("Examples:\n"
                  "  dovadude-cli diff old/acad.ctb new/acad.ctb\n"
                  "  dovadude-cli diff -r --verbose old/ new/\n"

@@ -19,6 +19,8 @@ struct DiffOptions {
     bool verbose = false;
     bool recursive = false;
     std::istream* input = nullptr; // read for a side given as "-"
+    std::string color = "auto";    // --color
+    bool colored = false;          // the removed and added values in colour
 };
 
 // Registers `diff` on the command line, filling `options` when it is parsed.

@@ -26,9 +26,10 @@ bool IsTableName(const fs::path& path) {
 
 // The plot style files below `root`, by their path relative to it. Folders that cannot be read
 // are reported and the rest is still listed. Linked folders are not followed, so a link that
-// points back up cannot make the walk endless.
+// points back up cannot make the walk endless. Without `recursive`, the subfolders passed by go
+// to `skipped`.
 std::set<fs::path> ListTables(const fs::path& root, bool recursive, bool& trouble,
-                              std::ostream& err) {
+                              std::ostream& err, std::set<fs::path>& skipped) {
     std::set<fs::path> found;
     std::vector<fs::path> pending = {fs::path()};
     while (!pending.empty()) {
@@ -42,7 +43,9 @@ std::set<fs::path> ListTables(const fs::path& root, bool recursive, bool& troubl
             std::error_code statusError;
             const fs::path name = relative / entry.path().filename();
             if (entry.is_directory(statusError)) {
-                if (recursive && !entry.is_symlink(statusError))
+                if (!recursive)
+                    skipped.insert(name);
+                else if (!entry.is_symlink(statusError))
                     pending.push_back(name);
             } else if (IsTableName(name)) {
                 found.insert(name);
@@ -67,10 +70,26 @@ void WriteOnlyIn(const fs::path& root, const fs::path& name, std::ostream& out) 
 int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const DiffOptions& options,
                 std::ostream& out, std::ostream& err) {
     bool trouble = false, different = false;
-    const std::set<fs::path> firstNames = ListTables(firstRoot, options.recursive, trouble, err);
-    const std::set<fs::path> secondNames = ListTables(secondRoot, options.recursive, trouble, err);
+    std::set<fs::path> firstFolders, secondFolders;
+    const std::set<fs::path> firstNames =
+        ListTables(firstRoot, options.recursive, trouble, err, firstFolders);
+    const std::set<fs::path> secondNames =
+        ListTables(secondRoot, options.recursive, trouble, err, secondFolders);
     std::set<fs::path> names = firstNames;
     names.insert(secondNames.begin(), secondNames.end());
+    // As diff(1) says it: the subfolders in both that were not compared, in order among the files.
+    std::set<fs::path> commonFolders;
+    for (const fs::path& folder : firstFolders)
+        if (secondFolders.count(folder) != 0)
+            commonFolders.insert(folder);
+    auto nextFolder = commonFolders.begin();
+    const auto writeFoldersBefore = [&](const fs::path* name) {
+        for (; nextFolder != commonFolders.end() && (name == nullptr || *nextFolder < *name);
+             ++nextFolder)
+            if (!options.json)
+                out << "Common subdirectories: " << Shown(firstRoot / *nextFolder) << " and "
+                    << Shown(secondRoot / *nextFolder) << '\n';
+    };
 
     std::vector<fs::path> onlyFirst, onlySecond;
     std::optional<JsonObjectWriter> object;
@@ -83,6 +102,7 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
         object->Key("files") << '[';
     }
     for (const fs::path& name : names) {
+        writeFoldersBefore(&name);
         const bool inFirst = firstNames.count(name) != 0;
         const bool inSecond = secondNames.count(name) != 0;
         if (!inFirst || !inSecond) {
@@ -119,10 +139,11 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
             } else {
                 out << Shown(name) << ": " << Summary(*diff) << '\n';
                 if (options.verbose)
-                    WriteDetails(*diff, first, second, out, "  ");
+                    WriteDetails(*diff, first, second, out, "  ", options.colored);
             }
         }
     }
+    writeFoldersBefore(nullptr);
     if (object) {
         out << (firstFile ? "]" : "\n  ]");
         const auto toJson = [](const fs::path& name) { return Json(PathBytes(name)); };

@@ -88,15 +88,25 @@ void WriteTableLines(const CTableDiff& diff, const CPlotStyleTable& first,
     }
 }
 
-void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_view indent) {
+// The removed value in red and the added one in green, as diff --color shows lines.
+std::string Removed(const std::string& text, bool color) {
+    return color ? "\x1b[31m" + text + "\x1b[0m" : text;
+}
+std::string Added(const std::string& text, bool color) {
+    return color ? "\x1b[32m" + text + "\x1b[0m" : text;
+}
+
+void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_view indent,
+                     bool color) {
     const CStyleField& field = StyleFields[change.m_nField];
     for (const compare::CCellChange& cell : change.m_cells)
         out << indent << ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle) << ": "
-            << CellText(field, cell.m_strOld) << Arrow << CellText(field, cell.m_strNew) << '\n';
+            << Removed(CellText(field, cell.m_strOld), color) << Arrow
+            << Added(CellText(field, cell.m_strNew), color) << '\n';
     if (change.m_visibility == Visibility::Visible)
         return;
-    out << indent << field.m_strKey << ": " << ValueText(field, change.m_old) << Arrow
-        << ValueText(field, change.m_new)
+    out << indent << field.m_strKey << ": " << Removed(ValueText(field, change.m_old), color)
+        << Arrow << Added(ValueText(field, change.m_new), color)
         << (change.m_visibility == Visibility::NotVisible ? " (not visible in the list)\n"
                                                           : " (not all visible in the list)\n");
 }
@@ -116,7 +126,8 @@ std::string Summary(const CTableDiff& diff) {
 }
 
 void WriteDetails(const CTableDiff& diff, const CPlotStyleTable& first,
-                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent) {
+                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
+                  bool color) {
     WriteTableLines(diff, first, second, out, indent);
     const std::string fieldIndent = std::string(indent) + "  ";
     for (const CStyleDiff& style : diff.m_styles) {
@@ -125,7 +136,7 @@ void WriteDetails(const CTableDiff& diff, const CPlotStyleTable& first,
             out << " (color " << *number << ')';
         out << ' ' << ChangeName(style.m_change) << (style.m_fields.empty() ? "\n" : ":\n");
         for (const CFieldChange& change : style.m_fields)
-            WriteFieldLines(change, out, fieldIndent);
+            WriteFieldLines(change, out, fieldIndent, color);
     }
 }
 

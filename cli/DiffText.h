@@ -18,7 +18,8 @@ std::string Summary(const compare::CTableDiff& diff);
 // Everything but the summary, in table order: the tables' own settings, then the styles. Each
 // line starts with `indent`.
 void WriteDetails(const compare::CTableDiff& diff, const CPlotStyleTable& first,
-                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent);
+                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
+                  bool color = false);
 
 // "Files A and B differ", as diff -q says it.
 void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,

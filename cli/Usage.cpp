@@ -46,8 +46,10 @@ std::string CommandPath(const CLI::App* command) {
 
 // The first sentence of a description, for a list of one line per command.
 std::string FirstSentence(const std::string& text) {
-    const std::size_t end = text.find(". ");
-    return text.substr(0, end == std::string::npos ? text.size() : end);
+    std::size_t end = text.find(". ");
+    if (end == std::string::npos)
+        end = !text.empty() && text.back() == '.' ? text.size() - 1 : text.size();
+    return text.substr(0, end);
 }
 
 } // namespace

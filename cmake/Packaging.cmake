@@ -55,14 +55,26 @@ find_program(DOVADUDE_HELP2MAN help2man)
 if(DOVADUDE_HELP2MAN)
   add_custom_command(
     OUTPUT ${dovadude_gen}/dovadude-cli.1.gz
-    COMMAND ${DOVADUDE_HELP2MAN} --no-info --include ${dovadude_res}/dovadude-cli.h2m
+    COMMAND ${DOVADUDE_HELP2MAN} --no-info --help-option=--help-all
+            --include ${dovadude_res}/dovadude-cli.h2m
             --output ${dovadude_gen}/dovadude-cli.1 $<TARGET_FILE:dovadude-cli>
+    # The same date form as the viewer's page: help2man writes "Month Year".
+    COMMAND sed -i -e "s/^\\(\\.TH [^\"]*\"[^\"]*\" \\)\"[^\"]*\"/\\1\"${DOVADUDE_RELEASE_DATE}\"/"
+            ${dovadude_gen}/dovadude-cli.1
     COMMAND gzip -9nf ${dovadude_gen}/dovadude-cli.1
     DEPENDS dovadude-cli ${dovadude_res}/dovadude-cli.h2m
     VERBATIM)
   add_custom_target(dovadude_cli_man ALL DEPENDS ${dovadude_gen}/dovadude-cli.1.gz)
   install(FILES ${dovadude_gen}/dovadude-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# Shell completion, where each shell looks for what packages install.
+install(FILES ${dovadude_res}/completions/dovadude-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME dovadude-cli)
+install(FILES ${dovadude_res}/completions/_dovadude-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${dovadude_res}/completions/dovadude-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 install(FILES ${dovadude_gen}/copyright ${dovadude_gen}/changelog.gz
               ${dovadude_gen}/changelog.Debian.gz

@@ -76,3 +76,16 @@ std::uint64_t TemporarySalt() {
 }
 
 } // namespace textfile
+
+// Both systems close in the same two steps; only the steps differ.
+bool CTextFile::Close() {
+    return Finish(true) && Rename(true);
+}
+
+bool CTextFile::CloseUnsynced() {
+    return Finish(false);
+}
+
+bool CTextFile::Commit() {
+    return Rename(false);
+}

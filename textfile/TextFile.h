@@ -55,10 +55,34 @@ public:
     // Writes what is still buffered and closes (and, after OpenReplacing, puts the file in place).
     // False when any of that failed.
     bool Close();
+    // For a batch of replacements made durable together, Close() in two steps. After
+    // OpenReplacing, CloseUnsynced() writes what is buffered and closes the temporary file without
+    // waiting for the disk (on Windows it still flushes the file); the target is untouched. Once
+    // every file of the batch is closed so, textfile::SyncFileSystem() puts them all on the disk
+    // in one pass, and Commit() renames each over its target; textfile::SyncFolder() then makes
+    // the renames durable. Until Commit(), destroying the object removes the temporary file.
+    // Without OpenReplacing, CloseUnsynced() is Close() and Commit() only reports its outcome.
+    bool CloseUnsynced();
+    bool Commit();
     // The system's error behind the last failed open, write or close.
     std::error_code LastError() const;
 
 private:
+    bool Finish(bool sync);
+    bool Rename(bool syncFolder);
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
 };
+
+namespace textfile {
+
+// Puts every file written on the file system that holds `folder` on the disk. False when that
+// failed; then the batch's files must not be committed. Windows flushes each file as it is
+// closed, so there it does nothing.
+bool SyncFileSystem(const std::filesystem::path& folder);
+
+// Makes the renames in `folder` survive a crash, where the file system can.
+void SyncFolder(const std::filesystem::path& folder);
+
+} // namespace textfile

@@ -191,30 +191,64 @@ bool CTextFile::WriteString(std::string_view bytes) {
     return true;
 }
 
-bool CTextFile::Close() {
+bool CTextFile::Finish(bool sync) {
     Impl& impl = *m_pImpl;
     if (impl.m_fd < 0)
         return false;
     const bool replacing = !impl.m_temporary.empty();
     bool done = impl.Flush();
+    std::vector<char>().swap(impl.m_buffer); // a batch holds many closed files at once
     // The content must be on the disk before the name points at it, or a crash could leave an
     // empty file where the old one was.
-    if (done && replacing && ::fsync(impl.m_fd) != 0)
+    if (done && replacing && sync && ::fsync(impl.m_fd) != 0)
         done = impl.Fail();
     if (::close(impl.m_fd) != 0 && done)
         done = impl.Fail();
     impl.m_fd = -1;
-    if (done && replacing) {
-        if (::rename(impl.m_temporary.c_str(), impl.m_target.c_str()) == 0) {
-            impl.m_temporary.clear();
-            SyncFolderOf(impl.m_target);
-        } else {
-            done = impl.Fail();
-        }
-    }
-    impl.RemoveTemporary();
+    if (!done)
+        impl.RemoveTemporary();
     return done;
 }
+
+bool CTextFile::Rename(bool syncFolder) {
+    Impl& impl = *m_pImpl;
+    if (impl.m_fd >= 0 || impl.m_bFailed)
+        return false;
+    if (impl.m_temporary.empty())
+        return true;
+    if (::rename(impl.m_temporary.c_str(), impl.m_target.c_str()) != 0) {
+        const bool failed = impl.Fail();
+        impl.RemoveTemporary();
+        return failed;
+    }
+    impl.m_temporary.clear();
+    if (syncFolder)
+        SyncFolderOf(impl.m_target);
+    return true;
+}
+
+namespace textfile {
+
+bool SyncFileSystem(const std::filesystem::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+#ifdef __linux__
+    const bool synced = ::syncfs(fd) == 0;
+#else
+    ::sync();
+    const bool synced = true;
+#endif
+    ::close(fd);
+    return synced;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    SyncFolderOf(folder / ".");
+}
+
+} // namespace textfile
 
 std::error_code CTextFile::LastError() const {
     return {m_pImpl->m_nError, std::generic_category()};

@@ -208,7 +208,7 @@ bool CTextFile::WriteString(std::string_view bytes) {
     return WriteAll(impl.m_hFile, bytes.data(), bytes.size()) || impl.Fail();
 }
 
-bool CTextFile::Close() {
+bool CTextFile::Finish(bool) {
     Impl& impl = *m_pImpl;
     if (impl.m_hFile == INVALID_HANDLE_VALUE)
         return false;
@@ -220,17 +220,37 @@ bool CTextFile::Close() {
     if (!::CloseHandle(impl.m_hFile) && done)
         done = impl.Fail();
     impl.m_hFile = INVALID_HANDLE_VALUE;
-    // A read-only target makes the move fail, so it is refused as writing into it would be.
-    if (done && replacing) {
-        if (::MoveFileExW(impl.m_temporary.c_str(), impl.m_target.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            impl.m_temporary.clear();
-        else
-            done = impl.Fail();
-    }
-    impl.RemoveTemporary();
+    if (!done)
+        impl.RemoveTemporary();
     return done;
 }
+
+bool CTextFile::Rename(bool) {
+    Impl& impl = *m_pImpl;
+    if (impl.m_hFile != INVALID_HANDLE_VALUE || impl.m_bFailed)
+        return false;
+    if (impl.m_temporary.empty())
+        return true;
+    // A read-only target makes the move fail, so it is refused as writing into it would be.
+    if (::MoveFileExW(impl.m_temporary.c_str(), impl.m_target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        impl.m_temporary.clear();
+        return true;
+    }
+    const bool failed = impl.Fail();
+    impl.RemoveTemporary();
+    return failed;
+}
+
+namespace textfile {
+
+bool SyncFileSystem(const std::filesystem::path&) {
+    return true;
+}
+
+void SyncFolder(const std::filesystem::path&) {}
+
+} // namespace textfile
 
 std::error_code CTextFile::LastError() const {
     return {static_cast<int>(m_pImpl->m_dwError), std::system_category()};

@@ -74,8 +74,9 @@ class Cli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
 #ifndef _WIN32
-        // The file's 8-bit text is read in the ANSI code page of the locale; pin it to 1252.
-        setenv("LC_ALL", "C", 1);
+        // The file's 8-bit text is read in the ANSI code page of the locale; pin it to 1252, and
+        // the terminal to UTF-8.
+        setenv("LC_ALL", "C.UTF-8", 1);
 #endif
         dir = fs::path(::testing::TempDir()) / "dovadude_cli_test";
         fs::remove_all(dir);
@@ -757,3 +758,65 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
 #endif // _WIN32
 
 } // namespace
+
+#ifndef _WIN32
+std::string Numbered(int i, const char* extension) {
+    std::string name = "t";
+    name += std::to_string(i);
+    name += extension;
+    return name;
+}
+
+// A batch killed at any moment leaves every output as it was or complete, never cut short.
+TEST_F(Cli, ABatchKilledPartWayLeavesEachOutputOldOrComplete) {
+    const fs::path inputs = dir / "killed-in";
+    const fs::path out = dir / "killed-out";
+    fs::create_directories(inputs);
+    std::vector<std::string> args = {"csv"};
+    for (int i = 0; i < 200; ++i) {
+        const fs::path input = inputs / Numbered(i, ".ctb");
+        fs::copy_file(Path("acad.ctb"), input, fs::copy_options::overwrite_existing);
+        args.push_back(input.string());
+    }
+    args.insert(args.end(), {"--out-dir", out.string()});
+    const std::string complete = ExpectedCsv("acad.ctb");
+    const std::string old = "the output of an earlier run\r\n";
+    for (const int delayMs : {2, 10, 40, 120}) {
+        SCOPED_TRACE(delayMs);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (int i = 0; i < 200; i += 2) // half the outputs exist already
+            std::ofstream(out / Numbered(i, ".csv"), std::ios::binary) << old;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(::open("/dev/null", O_WRONLY), 2);
+            std::vector<char*> argv = {const_cast<char*>(DOVADUDE_CLI)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(DOVADUDE_CLI, argv.data());
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        int completeCount = 0;
+        for (int i = 0; i < 200; ++i) {
+            const fs::path output = out / Numbered(i, ".csv");
+            if (!fs::exists(output)) {
+                EXPECT_EQ(i % 2, 1) << output; // an output that existed is never removed
+                continue;
+            }
+            const std::string bytes = ReadAll(output);
+            EXPECT_TRUE(bytes == complete || (i % 2 == 0 && bytes == old)) << output;
+            completeCount += bytes == complete;
+        }
+        // A run that got to its end wrote all of them.
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(completeCount, 200);
+        }
+    }
+}
+#endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -50,6 +51,9 @@ const std::string Named = Table(" 0{\n  name=\"Color_2\n  color_policy=1\n  line
 class DiffCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+#ifndef _WIN32
+        setenv("LC_ALL", "C.UTF-8", 1); // a UTF-8 terminal: the report as it is written
+#endif
         dir = fs::path(::testing::TempDir()) / "dovadude_diff_test";
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -58,9 +62,13 @@ protected:
         Write("named.stb", Named);
         ASSERT_TRUE(sample::WriteFile(Path("broken.ctb"), {1, 2, 3}));
     }
-    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static void TearDownTestSuite() {
+        fs::remove_all(dir);
+    }
 
-    static std::string Path(const fs::path& name) { return (dir / name).string(); }
+    static std::string Path(const fs::path& name) {
+        return (dir / name).string();
+    }
     static void Write(const fs::path& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
         ASSERT_TRUE(sample::WriteFile(Path(name), sample::MakeFile(text)));
@@ -280,7 +288,9 @@ TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
     EXPECT_EQ(run.out, "Only in " + Path("two") + ": new.ctb\n" +
                            "office.ctb: 3 styles changed, 1 added, 0 removed; lineweight table "
                            "changed\n" +
-                           "Only in " + Path("one") + ": old.STB\n");
+                           "Only in " + Path("one") + ": old.STB\n" +
+                           "Common subdirectories: " + Path(fs::path("one") / "sub") + " and " +
+                           Path(fs::path("two") / "sub") + "\n");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path(fs::path("one") / "broken.ctb") +
                            ": The file is not a valid plot style table.\n");
 }
@@ -338,5 +348,33 @@ TEST_F(DiffFolders, NamesReachTheTerminalWithoutTheirControlCharacters) {
     EXPECT_NE(run.out.find("a\xEF\xBF\xBD]0;x\xEF\xBF\xBD.ctb"), std::string::npos);
 }
 #endif
+
+} // namespace
+
+namespace {
+
+TEST_F(DiffCli, RemovedAndAddedValuesInColourOnlyWhenAsked) {
+    const std::string removed = "\x1b[31mRed\x1b[0m \xE2\x86\x92 \x1b[32mGreen\x1b[0m";
+    // clang-format off
+    const struct {
+        std::vector<std::string> options;
+        bool coloured;
+    } cases[] = {
+        {{},                 false}, // not a terminal
+        {{"--color=auto"},   false},
+        {{"--color=never"},  false},
+        {{"--color=always"}, true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {Path("before.ctb"), Path("after.ctb")});
+        const DiffRun run = DiffWith(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out.find(removed) != std::string::npos, c.coloured) << run.out;
+        EXPECT_EQ(run.out.find('\x1b') != std::string::npos, c.coloured) << run.out;
+    }
+}
 
 } // namespace

@@ -1,0 +1,40 @@
+# bash completion for dovadude-cli
+_dovadude_cli() {
+    local cur prev command i
+    COMPREPLY=()
+    cur="${COMP_WORDS[COMP_CWORD]}"
+    prev="${COMP_WORDS[COMP_CWORD-1]}"
+    command=""
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case "${COMP_WORDS[i]}" in
+            -*) ;;
+            *) command="${COMP_WORDS[i]}"; break ;;
+        esac
+    done
+    if [ -z "$command" ]; then
+        COMPREPLY=($(compgen -W "csv show json diff chart help -h --help --help-all -V --version" -- "$cur"))
+        return
+    fi
+    case "$prev" in
+        -o|--output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --out-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        --format) COMPREPLY=($(compgen -W "viewer rfc4180 tsv" -- "$cur")); return ;;
+        --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
+        --style|--columns) return ;;
+    esac
+    local options="-h --help"
+    case "$command" in
+        csv) options+=" -o --output --out-dir --format" ;;
+        show) options+=" --style --columns --color" ;;
+        diff) options+=" --json -q --brief --verbose -r --recursive" ;;
+        help) COMPREPLY=($(compgen -W "csv show json diff chart" -- "$cur")); return ;;
+    esac
+    if [[ "$cur" == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [ "$command" = diff ]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+    else
+        COMPREPLY=($(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur") $(compgen -d -- "$cur"))
+    fi
+}
+complete -o filenames -F _dovadude_cli dovadude-cli

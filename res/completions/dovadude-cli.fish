@@ -1,0 +1,23 @@
+# fish completion for dovadude-cli
+set -l commands csv show json diff chart help
+complete -c dovadude-cli -f
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print help'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -l help-all -d 'Print the help of every command'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -s V -l version -d 'Print the version'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a csv -d 'Write the CSV export of the list'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'Print the 13 columns of every plot style'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a json -d 'Print the whole table as JSON'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a diff -d 'Compare two tables or two folders'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a chart -d 'Write a printable pen chart'
+complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'List the commands'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv show json diff chart" -F
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -s o -l output -r -d 'Write to OUT'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l out-dir -r -a '(__fish_complete_directories)' -d 'Write each FILE to DIR'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l format -x -a 'viewer rfc4180 tsv' -d 'Output format'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l style -x -d 'Only this style (name or colour number)'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l columns -x -d 'Only these columns'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l color -x -a 'auto always never' -d 'Colour the titles'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -l json -d 'Print the differences as JSON'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -s q -l brief -d 'Say only whether they differ'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -l verbose -d 'With folders: details of each differing file'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -s r -l recursive -d 'With folders: descend into subfolders'
