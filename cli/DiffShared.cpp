@@ -6,6 +6,7 @@
 
 #include "PlotStyleFile.h"
 #include "TerminalText.h"
+#include "Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -70,21 +71,38 @@ bool Load(const fs::path& path, CPlotStyleTable& table, std::ostream& err) {
 
 } // namespace
 
-std::optional<compare::CTableDiff> LoadAndCompare(const fs::path& firstPath,
-                                                  const fs::path& secondPath,
-                                                  CPlotStyleTable& first, CPlotStyleTable& second,
-                                                  std::ostream& err) {
+bool LoadBoth(const fs::path& firstPath, const fs::path& secondPath, CPlotStyleTable& first,
+              CPlotStyleTable& second, std::ostream& err) {
     const bool firstLoaded = Load(firstPath, first, err);
     const bool secondLoaded = Load(secondPath, second, err);
-    if (!firstLoaded || !secondLoaded)
-        return std::nullopt;
+    return firstLoaded && secondLoaded;
+}
+
+bool WithinMemory(const fs::path& firstPath, const fs::path& secondPath, std::ostream& err,
+                  const std::function<void()>& compare) {
     try {
-        return compare::CompareTables(first, second);
+        compare();
+        return true;
     } catch (const std::bad_alloc&) {
         err << ProgramName << ": " << Shown(firstPath) << ", " << Shown(secondPath)
             << ": not enough memory to compare them\n";
-        return std::nullopt;
+        return false;
     }
+}
+
+std::optional<std::string> BytesUnlessUtf8(const fs::path& path) {
+    const std::string bytes = PathBytes(path);
+    if (IsWellFormedUtf8(bytes))
+        return std::nullopt;
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0xF];
+    }
+    return hex;
 }
 
 } // namespace cli::diff
