@@ -14,12 +14,38 @@ std::u16string AppNameFromExecutablePath(std::u16string_view executablePath) {
     return std::u16string(name);
 }
 
+std::optional<std::u16string> FileArgument(const std::vector<std::u16string>& arguments,
+                                           std::span<const std::u16string_view> optionsWithValue) {
+    bool options = true;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::u16string& word = arguments[index];
+        if (options && word == u"--") {
+            options = false;
+        } else if (options && word.size() > 1 && word.front() == u'-') {
+            // "-style fusion" and "--style fusion" alike; "-style=fusion" carries its value.
+            std::u16string_view name(word);
+            name.remove_prefix(name.starts_with(u"--") ? 2 : 1);
+            for (std::u16string_view option : optionsWithValue)
+                if (name == option) {
+                    ++index;
+                    break;
+                }
+        } else if (!word.empty()) {
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+
 CDovadudeApp::CDovadudeApp() = default;
 
 CDovadudeApp::~CDovadudeApp() = default;
 
-void CDovadudeApp::InitFramework(ui::IUiLayer& ui, std::u16string_view executablePath) {
+void CDovadudeApp::InitFramework(ui::IUiLayer& ui, std::u16string_view executablePath,
+                                 const std::vector<std::u16string>& arguments,
+                                 std::span<const std::u16string_view> optionsWithValue) {
     m_pUi = &ui;
+    m_strFileArgument = FileArgument(arguments, optionsWithValue);
     m_strAppName = AppNameFromExecutablePath(executablePath);
     ui.SetAppName(m_strAppName);
 }
@@ -30,6 +56,8 @@ bool CDovadudeApp::InitInstance() {
 
     // The dialog lives for this call only: its table and list go with it before the program ends.
     CDovadudeDlg dlg(*m_pUi);
+    if (m_strFileArgument)
+        dlg.SetFileToOpen(m_pUi->FullPathName(*m_strFileArgument));
     dlg.DoModal();
     return false;
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "CopiedText.h"
 #include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "MailLink.h"
@@ -73,6 +74,7 @@ bool CDovadudeDlg::OnInitDialog(ui::IDialogWindow& window) {
         m_listStyles->InsertColumn(static_cast<int>(column), style.m_strTitle, style.m_bCentered,
                                    style.m_nWidth);
     }
+    window.SetAccessibleName(IDC_LIST_STYLES, kStyleListAccessibleName);
     return true;
 }
 
@@ -87,6 +89,12 @@ void CDovadudeDlg::OnCommand(int nId) {
     case IDC_BUTTON_OUTPUT:
         OnBnClickedOutput();
         break;
+    case ID_EDIT_COPY:
+        OnEditCopy();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        m_listStyles->SelectAllItems();
+        break;
     case IDOK:
         OnOK();
         break;
@@ -96,6 +104,19 @@ void CDovadudeDlg::OnCommand(int nId) {
     default:
         break;
     }
+}
+
+void CDovadudeDlg::OnShown() {
+    if (m_strFileToOpen.empty())
+        return;
+    const std::u16string path = std::move(m_strFileToOpen);
+    m_strFileToOpen.clear();
+    OpenPlotStyleFile(path);
+}
+
+void CDovadudeDlg::OnDropFiles(const std::vector<std::u16string>& paths) {
+    if (!paths.empty())
+        OpenPlotStyleFile(paths.front());
 }
 
 void CDovadudeDlg::OnOK() {
@@ -110,8 +131,12 @@ void CDovadudeDlg::OnBnClickedBrowse() {
     const std::optional<std::u16string> path = m_ui.GetFileName(m_pWindow, kBrowseRequest);
     if (!path)
         return;
-    m_pWindow->SetControlText(IDC_EDIT_PATH, *path);
-    LoadPlotStyleFile(*path);
+    OpenPlotStyleFile(*path);
+}
+
+void CDovadudeDlg::OpenPlotStyleFile(const std::u16string& path) {
+    m_pWindow->SetControlText(IDC_EDIT_PATH, path);
+    LoadPlotStyleFile(path);
     FillStyleList();
 }
 
@@ -134,6 +159,10 @@ void CDovadudeDlg::FillStyleList() {
             for (std::size_t column = 1; column < StyleColumns.size(); ++column)
                 m_listStyles->SetItemText(row, static_cast<int>(column),
                                           FormatCellText(column, style, m_plotStyleTable));
+            // White is the table's "Use object color": no colour of its own to show.
+            const auto rgb = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFFu;
+            if (rgb != 0xFFFFFFu)
+                m_listStyles->SetItemSwatch(row, kColorColumn, rgb);
         }
     } catch (const std::bad_alloc&) {
         // Part of a table would pass for the whole of it: the list shows nothing instead, and
@@ -181,6 +210,31 @@ void CDovadudeDlg::OnBnClickedOutput() {
     if (!written || !closed)
         m_ui.ShowMessage(m_pWindow, FileErrorText(FileErrorCause::DiskFull, *path),
                          ui::MessageIcon::Stop);
+}
+
+void CDovadudeDlg::OnEditCopy() {
+    const std::vector<int> selected = m_listStyles->GetSelectedItems();
+    if (selected.empty())
+        return;
+    const int columns = m_listStyles->GetColumnCount();
+    std::vector<std::u16string> titles;
+    for (int column = 0; column < columns; ++column)
+        titles.push_back(m_listStyles->GetColumnTitle(column));
+    std::u16string text;
+    try {
+        std::vector<std::vector<std::u16string>> rows;
+        rows.reserve(selected.size());
+        for (int row : selected) {
+            std::vector<std::u16string>& cells = rows.emplace_back();
+            for (int column = 0; column < columns; ++column)
+                cells.push_back(m_listStyles->GetItemText(row, column));
+        }
+        text = content::CopiedRowsText(titles, rows);
+    } catch (const std::bad_alloc&) {
+        // Too many rows for the memory there is: the clipboard keeps what it had.
+        return;
+    }
+    m_ui.SetClipboardText(text);
 }
 
 void CDovadudeDlg::OnBnClickedContactUs() {

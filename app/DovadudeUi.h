@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DialogTemplate.h"
 
@@ -51,6 +53,13 @@ public:
     // when the list has no memory for the text.
     virtual void SetItemText(int nItem, int nSubItem, std::u16string text) = 0;
     virtual std::u16string GetItemText(int nItem, int nSubItem) const = 0;
+    // Shows a small square of the colour (0xRRGGBB) with a thin border before a cell's text. The
+    // text stays as it is. Throws std::bad_alloc like SetItemText.
+    virtual void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) = 0;
+
+    // The positions of the selected rows, in list order.
+    virtual std::vector<int> GetSelectedItems() const = 0;
+    virtual void SelectAllItems() = 0;
 
     // Stops repainting the list until ResumeDrawing; the list then repaints once. Changes in
     // between are free to be gathered and applied in one go.
@@ -71,6 +80,10 @@ public:
     // A command: a push button was pressed (its id), or the dialog manager sent IDOK (Enter with
     // the focus anywhere but on a push button) or IDCANCEL (Esc, the close box, the system menu).
     virtual void OnCommand(int nId) = 0;
+    // The window is on screen for the first time and its modal run has begun.
+    virtual void OnShown() {}
+    // Files were dropped on the window: their full paths, in the order the system gave them.
+    virtual void OnDropFiles(const std::vector<std::u16string>& paths) { (void)paths; }
 };
 
 // A dialog window built from a DialogTemplate, valid from OnInitDialog until the run has ended.
@@ -84,6 +97,8 @@ public:
     virtual void SetControlText(int nId, std::u16string_view text) = 0;
     virtual std::u16string GetControlText(int nId) const = 0;
     virtual void SetIcon(IconHandle icon, bool bBigIcon) = 0;
+    // The name that assistive technology reads for the control with this id.
+    virtual void SetAccessibleName(int nId, std::u16string_view name) = 0;
     // Ends the modal run; DoModal then returns nResult.
     virtual void EndDialog(int nResult) = 0;
 };
@@ -139,6 +154,12 @@ public:
     // Hands a document or link to the desktop to be opened ("open" verb, normal window, no
     // owner). Whether anything could open it is not reported.
     virtual void ShellOpen(std::u16string_view target) = 0;
+
+    // Puts the text on the clipboard; lines end with '\n' and become what the system expects.
+    virtual void SetClipboardText(std::u16string_view text) = 0;
+
+    // The full path of a file named on the command line, relative to the current directory.
+    virtual std::u16string FullPathName(std::u16string_view path) const = 0;
 
     // The file system's own name of a path as the file dialogs return it.
     virtual std::filesystem::path SystemPath(std::u16string_view path) const = 0;

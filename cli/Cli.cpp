@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "ChartCommand.h"
 #include "Diff.h"
 #include "FileIdentity.h"
 #include "PlotStyleFile.h"
@@ -308,6 +309,24 @@ Subcommand AddDiff(CLI::App& program) {
             }};
 }
 
+Subcommand AddChart(CLI::App& program) {
+    const auto options = std::make_shared<cli::ChartOptions>();
+    CLI::App* chart = cli::AddChartCommand(program, *options);
+    return {chart, [options](std::ostream&, std::ostream& err) {
+                const InputFiles inputs({options->file});
+                const cli::ChartFiles files{
+                    [&] { return Load(options->file, err); },
+                    [&](const fs::path& target,
+                        const std::function<bool(const cli::TextSink&)>& produce) {
+                        return inputs.Refuse(target, err) ? ExitFileFailed
+                                                          : WriteFile(target, produce, err);
+                    }};
+                return WithinMemory(options->file, err, [&] {
+                    return cli::RunChart(*options, PathFromArgument(options->output), files);
+                });
+            }};
+}
+
 // The parser's own messages quote the arguments, which are as untrusted as any file name.
 std::string SafeFailureMessage(const CLI::App* app, const CLI::Error& error) {
     const std::string message = CLI::FailureMessage::simple(app, error);
@@ -326,10 +345,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.failure_message(SafeFailureMessage);
 
     const Subcommand subcommands[] = {
-        AddCsv(app),
-        AddShow(app),
-        AddJson(app),
-        AddDiff(app),
+        AddCsv(app), AddShow(app), AddJson(app), AddDiff(app), AddChart(app),
     };
 
     try {

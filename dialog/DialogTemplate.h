@@ -39,6 +39,15 @@ enum DialogStyle : std::uint32_t {
     kCentered = 1u << 8,  // the template asks for centring (the framework centres anyway)
 };
 
+// How a control follows the dialog's client area as it grows beyond the template's size. Without
+// any bit, a control keeps its place at the top left.
+enum ControlAnchor : std::uint32_t {
+    kFollowRight = 1u << 0,   // keeps its distance from the right edge
+    kFollowBottom = 1u << 1,  // keeps its distance from the bottom edge
+    kStretchWidth = 1u << 2,  // its right side keeps its distance from the right edge
+    kStretchHeight = 1u << 3, // its bottom keeps its distance from the bottom edge
+};
+
 struct DialogRect {
     int x, y, cx, cy; // dialog units
 };
@@ -49,7 +58,8 @@ struct ControlTemplate {
     ControlKind m_kind;
     std::u16string_view m_strText;
     DialogRect m_rect;
-    std::uint32_t m_nStyle; // ControlStyle bits
+    std::uint32_t m_nStyle;  // ControlStyle bits
+    std::uint32_t m_nAnchor; // ControlAnchor bits
 };
 
 struct DialogTemplate {

@@ -24,6 +24,23 @@ PixelRect DialogUnitsToPixels(const DialogRect& rect, const DialogBaseUnits& uni
             MulDiv(rect.cx, units.m_nCharWidth, 4), MulDiv(rect.cy, units.m_nCharHeight, 8)};
 }
 
+PixelRect ControlRectForClient(const ControlTemplate& control, const DialogTemplate& dialog,
+                               const DialogBaseUnits& units, int nClientWidth, int nClientHeight) {
+    const PixelRect client = DialogUnitsToPixels(dialog.m_rect, units);
+    const int dx = nClientWidth > client.cx ? nClientWidth - client.cx : 0;
+    const int dy = nClientHeight > client.cy ? nClientHeight - client.cy : 0;
+    PixelRect rect = DialogUnitsToPixels(control.m_rect, units);
+    if (control.m_nAnchor & kFollowRight)
+        rect.x += dx;
+    if (control.m_nAnchor & kFollowBottom)
+        rect.y += dy;
+    if (control.m_nAnchor & kStretchWidth)
+        rect.cx += dx;
+    if (control.m_nAnchor & kStretchHeight)
+        rect.cy += dy;
+    return rect;
+}
+
 int PointsToPixels(int nPointSize, int nDotsPerInch) {
     return MulDiv(nPointSize, nDotsPerInch, 72);
 }

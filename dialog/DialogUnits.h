@@ -32,6 +32,13 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator);
 
 PixelRect DialogUnitsToPixels(const DialogRect& rect, const DialogBaseUnits& units);
 
+// Where a control goes when the dialog's client area is nClientWidth x nClientHeight pixels: its
+// template rectangle, moved or stretched by how much the area exceeds the template's size as its
+// anchors say. The template's size is the smallest the dialog takes, so a smaller area changes
+// nothing.
+PixelRect ControlRectForClient(const ControlTemplate& control, const DialogTemplate& dialog,
+                               const DialogBaseUnits& units, int nClientWidth, int nClientHeight);
+
 // The pixel height of a font of nPointSize points at nDotsPerInch, as the system sizes a
 // dialog's font.
 int PointsToPixels(int nPointSize, int nDotsPerInch);

@@ -12,6 +12,10 @@
 #define IDC_LIST_STYLES 1003
 #define IDC_BUTTON_CONTACT 1004
 
+// The Edit commands of the list's keys, with the values the framework gives them.
+#define ID_EDIT_COPY 0xE122
+#define ID_EDIT_SELECT_ALL 0xE12A
+
 // The two commands every dialog knows: OK (Enter away from a push button) and Cancel (Esc, the
 // close box, the button with this id). Same values and spelling as the system's own definitions,
 // so including both is harmless.

@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     Write(root / "load/rule-cases-stored.ctb", StoredFile(kRuleCases));
     Write(root / "load/n-larger-than-text.ctb", sample::MakeFile(kRuleCases, 100000));
     Write(root / "load/empty-text.ctb", sample::MakeFile("", 0));
+    // A long line cut by two 64 KiB pieces of empty stored blocks.
+    Write(root / "load/long-line-padded.ctb", sample::MakePaddedFile(70 * 1024, 128 * 1024));
 
     // The first byte picks the locale: 0 "C" (1252), 8 Vietnamese (1258), 10 Japanese (932).
     Write(root / "parse/colour-2.txt", '\0' + sample::ColorDependentText(2));

@@ -31,6 +31,7 @@ constexpr std::size_t kLengthOffset = 52;
 // Inflated text is parsed a piece at a time while it is still in the processor's cache; the
 // buffer grows only for a line longer than itself.
 constexpr std::size_t kTextPieceSize = 64 * 1024;
+constexpr std::size_t kFilePieceSize = 64 * 1024;
 
 // Adler-32, the checksum of the zlib format. zlib's own is a plain loop; a load checks every byte
 // it inflates, so whole chunks of 16 or 32 bytes are summed at once where the processor allows it.
@@ -257,7 +258,8 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
             } else {
                 const std::size_t taken = reader.Read({text, have}, false);
                 held = have - taken;
-                std::memmove(text, text + taken, held);
+                if (taken > 0) // then a line ended in this output, and only its tail moves
+                    std::memmove(text, text + taken, held);
                 if (held == capacity) {
                     std::unique_ptr<char[]> larger(new char[2 * capacity]);
                     std::memcpy(larger.get(), text, held);
@@ -322,11 +324,12 @@ std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome) {
 }
 
 LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table) {
-    // A file held in memory is one piece; it is not a file that the system could not map.
-    bool handedOut = false;
+    // Bytes held in memory are handed out in pieces of the size a file is read in, so that they
+    // take the same path through the load as a file does. They are not a file that the system
+    // could not map.
     const auto nextPiece = [&](std::span<const unsigned char>& piece) {
-        piece = handedOut ? std::span<const unsigned char>() : fileBytes;
-        handedOut = true;
+        piece = fileBytes.first(std::min(fileBytes.size(), kFilePieceSize));
+        fileBytes = fileBytes.subspan(piece.size());
         return LoadOutcome::Loaded;
     };
     const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table);

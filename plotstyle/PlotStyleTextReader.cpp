@@ -136,17 +136,30 @@ CPlotStyleTextReader::CPlotStyleTextReader(CPlotStyleTable& table, plotstyle::CA
 std::size_t CPlotStyleTextReader::Read(std::string_view text, bool bLast) {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    std::size_t pos = 0;
+    // The line the last piece left unfinished starts this one, and its bytes were searched then:
+    // a long line that arrives in many pieces is searched once, not once per piece.
+    std::size_t pos = m_nSearched < size ? m_nSearched : size;
+    unsigned highBits = m_nSearchedHighBits;
+    bool resumed = pos > 0;
+    m_nSearched = 0;
+    m_nSearchedHighBits = 0;
     for (;;) {
-        while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
-            ++pos;
-        if (pos == size)
-            return size;
-        const std::size_t start = pos;
-        unsigned highBits = 0;
+        std::size_t start = 0;
+        if (!resumed) {
+            while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
+                ++pos;
+            if (pos == size)
+                return size;
+            start = pos;
+            highBits = 0;
+        }
+        resumed = false;
         pos = plotstyle::FindEitherByte(data, pos, size, '\r', '\n', highBits);
-        if (pos == size && !bLast)
+        if (pos == size && !bLast) {
+            m_nSearched = size - start;
+            m_nSearchedHighBits = highBits;
             return start;
+        }
         const std::string_view bytes(data + start, pos - start);
         if (highBits == 0) {
             ReadLine(bytes);

@@ -22,7 +22,8 @@ public:
     // Reads the complete lines at the start of `text`, the next piece of the text, which holds no
     // zero byte. Returns how many bytes it took: everything up to the last CR or LF; the rest
     // begins a line that the next piece goes on with, and must start that piece. With `bLast` the
-    // text ends here, so the last line needs no line end and everything is taken.
+    // text ends here, so the last line needs no line end and everything is taken. However the text
+    // is cut, each byte is searched for a line end once.
     std::size_t Read(std::string_view text, bool bLast);
 
 private:
@@ -36,4 +37,6 @@ private:
     CColorStyle* m_pCurrent = nullptr;      // the record opened last, if any
     std::unique_ptr<char16_t[]> m_pDecoded; // the last line that was not pure ASCII, decoded
     std::size_t m_nDecodedCapacity = 0;
+    std::size_t m_nSearched = 0; // bytes of the unfinished line already searched for its end
+    unsigned m_nSearchedHighBits = 0;
 };

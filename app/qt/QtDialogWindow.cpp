@@ -1,15 +1,21 @@
 #include "QtDialogWindow.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+#include <QUrl>
 
 #include "QtListControl.h"
 #include "Resource.h"
+#include "StyleTableView.h"
 
 namespace {
 
@@ -30,6 +36,17 @@ Qt::WindowFlags WindowFlags(std::uint32_t nStyle) {
 
 QRect ToQRect(const ui::PixelRect& rect) {
     return QRect(rect.x, rect.y, rect.cx, rect.cy);
+}
+
+// The local files among dropped links, in their order.
+std::vector<std::u16string> DroppedFiles(const QMimeData* data) {
+    std::vector<std::u16string> files;
+    if (data == nullptr)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdU16String());
+    return files;
 }
 
 } // namespace
@@ -53,20 +70,31 @@ ui::DialogBaseUnits MeasureBaseUnits(const QFont& font) {
 }
 
 CQtDialogWindow::CQtDialogWindow(const ui::DialogTemplate& dialog, ui::IDialogEvents& events)
-    : QDialog(nullptr, WindowFlags(dialog.m_nStyle)), m_events(events) {
+    : QDialog(nullptr, WindowFlags(dialog.m_nStyle)), m_dialog(dialog), m_events(events) {
     setWindowTitle(QString::fromStdU16String(std::u16string(dialog.m_strCaption)));
     const QFont font = DialogFont(dialog, logicalDpiY());
     setFont(font);
     m_baseUnits = MeasureBaseUnits(font);
 
     const ui::PixelRect client = ui::DialogUnitsToPixels(dialog.m_rect, m_baseUnits);
-    if (dialog.m_nStyle & ui::kSizingBorder)
+    if (dialog.m_nStyle & ui::kSizingBorder) {
+        setMinimumSize(client.cx, client.cy);
         resize(client.cx, client.cy);
-    else
+    } else {
         setFixedSize(client.cx, client.cy);
+    }
+    setAcceptDrops(true);
 
+    QLabel* pLabel = nullptr; // a static text waiting for the control it names
     for (const ui::ControlTemplate& control : dialog.m_controls) {
         QWidget* widget = CreateControl(control);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            pLabel = label;
+        } else if (pLabel != nullptr) {
+            pLabel->setBuddy(widget);
+            pLabel = nullptr;
+        }
+        m_placed.emplace_back(&control, widget);
         widget->setObjectName(QString::fromLatin1(
             control.m_strName.data(), static_cast<qsizetype>(control.m_strName.size())));
         widget->setGeometry(ToQRect(ui::DialogUnitsToPixels(control.m_rect, m_baseUnits)));
@@ -107,11 +135,14 @@ QWidget* CQtDialogWindow::CreateControl(const ui::ControlTemplate& control) {
     case ui::ControlKind::EditField: {
         auto* edit = new QLineEdit(text, this);
         edit->setReadOnly((control.m_nStyle & ui::kReadOnly) != 0);
+        // A file dropped on a read-only field goes to the window instead.
+        edit->setAcceptDrops(!edit->isReadOnly());
         edit->setFrame((control.m_nStyle & ui::kBorder) != 0);
         return edit;
     }
     case ui::ControlKind::ListView: {
-        auto* view = new QTableView(this);
+        auto* view = new CStyleTableView(this);
+        view->SetCommandSink([this](int id) { m_events.OnCommand(id); });
         if (!(control.m_nStyle & ui::kBorder))
             view->setFrameShape(QFrame::NoFrame);
         m_lists[control.m_nId] = std::make_unique<CQtListControl>(*view);
@@ -154,6 +185,35 @@ void CQtDialogWindow::SetIcon(ui::IconHandle icon, bool /*bBigIcon*/) {
     // One QIcon carries every size; the window system picks the big and the small picture.
     if (icon.m_pIcon != nullptr)
         setWindowIcon(*static_cast<const QIcon*>(icon.m_pIcon));
+}
+
+void CQtDialogWindow::SetAccessibleName(int nId, std::u16string_view name) {
+    m_controls.at(nId)->setAccessibleName(QString::fromStdU16String(std::u16string(name)));
+}
+
+void CQtDialogWindow::PlaceControls() {
+    for (const auto& [control, widget] : m_placed)
+        widget->setGeometry(
+            ToQRect(ui::ControlRectForClient(*control, m_dialog, m_baseUnits, width(), height())));
+}
+
+void CQtDialogWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
+}
+
+void CQtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CQtDialogWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::u16string> files = DroppedFiles(event->mimeData());
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    // Loaded once the drop has ended: a message box must not hold up the program it came from.
+    QTimer::singleShot(0, this, [this, files] { m_events.OnDropFiles(files); });
 }
 
 void CQtDialogWindow::EndDialog(int nResult) {

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "DialogUnits.h"
 #include "DovadudeUi.h"
@@ -12,7 +14,10 @@ class CQtListControl;
 // A dialog window built from a template: the template's font, every control at its converted
 // position and size, the template order as tab order, and the keys of a system dialog (Enter on
 // a push button presses it, Enter elsewhere sends IDOK, Esc and the close box send IDCANCEL).
-// Resizing moves nothing. Commands go to the events object; only EndDialog ends the run.
+// With a sizing border the template's size is the smallest, and the controls follow the window's
+// edges as their anchors say. A static text names the control after it for assistive technology.
+// Files dropped on the window go to the events object, as do commands; only EndDialog ends the
+// run.
 class CQtDialogWindow : public QDialog, public ui::IDialogWindow {
 public:
     // Builds the window and its controls; OnInitDialog is left to the caller.
@@ -23,6 +28,7 @@ public:
     void SetControlText(int nId, std::u16string_view text) override;
     std::u16string GetControlText(int nId) const override;
     void SetIcon(ui::IconHandle icon, bool bBigIcon) override;
+    void SetAccessibleName(int nId, std::u16string_view name) override;
     void EndDialog(int nResult) override;
 
     // The first control that is a tab stop, where the focus goes after OnInitDialog.
@@ -34,11 +40,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* CreateControl(const ui::ControlTemplate& control);
+    void PlaceControls();
 
+    const ui::DialogTemplate& m_dialog;
     ui::IDialogEvents& m_events;
+    std::vector<std::pair<const ui::ControlTemplate*, QWidget*>> m_placed;
     ui::DialogBaseUnits m_baseUnits{};
     std::map<int, QWidget*> m_controls;
     std::map<int, std::unique_ptr<CQtListControl>> m_lists;

@@ -1,7 +1,9 @@
 #include "QtListControl.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
+#include <algorithm>
 
 #include "StyleListModel.h"
 
@@ -26,6 +28,7 @@ CQtListControl::CQtListControl(QTableView& view)
     rows.setSectionResizeMode(QHeaderView::Fixed);
     rows.setMinimumSectionSize(1);
     rows.setDefaultSectionSize(m_view.fontMetrics().height() + 4);
+    m_pModel->SetSwatchSize(m_view.fontMetrics().height() - 3, m_view.devicePixelRatioF());
 
     QHeaderView& titles = *m_view.horizontalHeader();
     titles.setSectionsClickable(true);
@@ -76,6 +79,25 @@ void CQtListControl::SetItemText(int nItem, int nSubItem, std::u16string text) {
 
 std::u16string CQtListControl::GetItemText(int nItem, int nSubItem) const {
     return m_pModel->Cell(nItem, nSubItem);
+}
+
+void CQtListControl::SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) {
+    m_pModel->SetCellSwatch(nItem, nSubItem, nRGB);
+}
+
+std::vector<int> CQtListControl::GetSelectedItems() const {
+    std::vector<int> rows;
+    // Ranges rather than single indexes: a hundred thousand selected rows stay cheap.
+    for (const QItemSelectionRange& range : m_view.selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void CQtListControl::SelectAllItems() {
+    m_view.selectAll();
 }
 
 void CQtListControl::SuspendDrawing() {

@@ -24,6 +24,9 @@ public:
     int InsertItem(int nItem, std::u16string text) override;
     void SetItemText(int nItem, int nSubItem, std::u16string text) override;
     std::u16string GetItemText(int nItem, int nSubItem) const override;
+    void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) override;
+    std::vector<int> GetSelectedItems() const override;
+    void SelectAllItems() override;
 
     void SuspendDrawing() override;
     void ResumeDrawing() override;

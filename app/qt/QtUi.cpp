@@ -1,12 +1,17 @@
 #include "QtUi.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <array>
 
 #include "QtDialogWindow.h"
 #include "Resource.h"
@@ -74,11 +79,16 @@ std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTempl
     auto window = std::make_unique<CQtDialogWindow>(dialog, events);
     if (events.OnInitDialog(*window) && window->FirstTabStop() != nullptr)
         window->FirstTabStop()->setFocus(Qt::OtherFocusReason);
+    // Styles draw the focus only once the keyboard has moved it; a dialog used from the keyboard
+    // needs to show where it is from the start.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
     return window;
 }
 
 int CQtUi::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
     const std::unique_ptr<CQtDialogWindow> window = CreateDialogWindow(dialog, events);
+    // The first thing the modal run does, with the window shown.
+    QTimer::singleShot(0, window.get(), [&events] { events.OnShown(); });
     return window->exec();
 }
 
@@ -129,6 +139,30 @@ std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
 
 void CQtUi::ShellOpen(std::u16string_view target) {
     QDesktopServices::openUrl(QUrl(ToQString(target), QUrl::TolerantMode));
+}
+
+void CQtUi::SetClipboardText(std::u16string_view text) {
+    QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+std::u16string CQtUi::FullPathName(std::u16string_view path) const {
+    // Made absolute only: ".." after a link means the link's parent, so nothing is folded away.
+    return QDir::current().absoluteFilePath(ToQString(path)).toStdU16String();
+}
+
+std::span<const std::u16string_view> CQtUi::QtOptionsWithValue() {
+    static constexpr std::array<std::u16string_view, 17> kOptions{
+        u"platform",      u"platformpluginpath",
+        u"platformtheme", u"plugin",
+        u"qmljsdebugger", u"qwindowgeometry",
+        u"geometry",      u"qwindowicon",
+        u"icon",          u"qwindowtitle",
+        u"title",         u"name",
+        u"display",       u"style",
+        u"stylesheet",    u"session",
+        u"visual",
+    };
+    return kOptions;
 }
 
 std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "DovadudeUi.h"
@@ -28,10 +29,17 @@ public:
     std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
                                               const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
+    void SetClipboardText(std::u16string_view text) override;
+    std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
 
+    // Qt's own command-line options that take the next word as their value, which the program
+    // ignores with them.
+    static std::span<const std::u16string_view> QtOptionsWithValue();
+
     // The pieces of DoModal, ShowMessage and GetFileName up to the point where they would run
-    // modally. CreateDialogWindow has called OnInitDialog and given the focus as it asked.
+    // modally. CreateDialogWindow has called OnInitDialog and given the focus as it asked, shown
+    // from the first frame.
     std::unique_ptr<CQtDialogWindow> CreateDialogWindow(const ui::DialogTemplate& dialog,
                                                         ui::IDialogEvents& events);
     std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, std::u16string_view text,

@@ -1,6 +1,9 @@
 #include "StyleListModel.h"
 
+#include <QPainter>
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -73,7 +76,10 @@ bool CStyleListModel::IsCell(int nRow, int nCol) const {
 void CStyleListModel::SetCell(int nRow, int nCol, std::u16string_view text) {
     if (!IsCell(nRow, nCol))
         return;
-    CellSpan(nRow, nCol) = Append(text);
+    const Span added = Append(text);
+    Span& cell = CellSpan(nRow, nCol);
+    cell.m_nStart = added.m_nStart;
+    cell.m_nLength = added.m_nLength;
     if (m_nBatchDepth == 0) {
         const QModelIndex changed = index(nRow, nCol);
         emit dataChanged(changed, changed, {Qt::DisplayRole});
@@ -87,8 +93,45 @@ std::u16string CStyleListModel::Cell(int nRow, int nCol) const {
     return m_text.substr(span.m_nStart, span.m_nLength);
 }
 
+void CStyleListModel::SetCellSwatch(int nRow, int nCol, std::uint32_t nRGB) {
+    if (!IsCell(nRow, nCol))
+        return;
+    CellSpan(nRow, nCol).m_nSwatch = nRGB & 0xFFFFFFu;
+    if (m_nBatchDepth == 0) {
+        const QModelIndex changed = index(nRow, nCol);
+        emit dataChanged(changed, changed, {Qt::DecorationRole});
+    }
+}
+
+void CStyleListModel::SetSwatchSize(int nSide, qreal dDevicePixelRatio) {
+    m_nSwatchSide = std::max(nSide, 3);
+    m_dSwatchPixelRatio = dDevicePixelRatio;
+    m_swatches.clear();
+}
+
+QPixmap CStyleListModel::Swatch(std::uint32_t nRGB) const {
+    const auto found = m_swatches.constFind(nRGB);
+    if (found != m_swatches.constEnd())
+        return *found;
+    const int side = qRound(m_nSwatchSide * m_dSwatchPixelRatio);
+    const int border = std::max(1, qRound(m_dSwatchPixelRatio));
+    QPixmap swatch(side, side);
+    // A dark grey frame keeps white and pale colours apart from a white row.
+    swatch.fill(QColor(0x6D, 0x6D, 0x6D));
+    QPainter painter(&swatch);
+    painter.fillRect(border, border, side - 2 * border, side - 2 * border,
+                     QColor(static_cast<QRgb>(nRGB)));
+    painter.end();
+    swatch.setDevicePixelRatio(m_dSwatchPixelRatio);
+    m_swatches.insert(nRGB, swatch);
+    return swatch;
+}
+
 CStyleListModel::Span CStyleListModel::Append(std::u16string_view text) {
-    const Span span{m_text.size(), text.size()};
+    // A text longer than a span can hold is treated as one the memory cannot hold.
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    const Span span{m_text.size(), static_cast<std::uint32_t>(text.size())};
     m_text.append(text);
     return span;
 }
@@ -114,12 +157,14 @@ int CStyleListModel::columnCount(const QModelIndex& parent) const {
 QVariant CStyleListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsCell(index.row(), index.column()))
         return {};
+    const Span& span = CellSpan(index.row(), index.column());
     switch (role) {
-    case Qt::DisplayRole: {
-        const Span& span = CellSpan(index.row(), index.column());
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: // the view shows it only where the cell cuts the text short
         return QString(reinterpret_cast<const QChar*>(m_text.data() + span.m_nStart),
                        static_cast<qsizetype>(span.m_nLength));
-    }
+    case Qt::DecorationRole:
+        return span.m_nSwatch == kNoSwatch ? QVariant() : QVariant(Swatch(span.m_nSwatch));
     case Qt::TextAlignmentRole:
         return Alignment(m_columns[static_cast<std::size_t>(index.column())].m_bCentered);
     default:
@@ -134,6 +179,7 @@ QVariant CStyleListModel::headerData(int section, Qt::Orientation orientation, i
     const Column& column = m_columns[static_cast<std::size_t>(section)];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return QString::fromStdU16String(column.m_strTitle);
     case Qt::TextAlignmentRole:
         return Alignment(column.m_bCentered);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QPixmap>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@ public:
     int InsertRow(int nRow, std::u16string_view firstCell);
     void SetCell(int nRow, int nCol, std::u16string_view text);
     std::u16string Cell(int nRow, int nCol) const;
+    // A colour square (0xRRGGBB) before the cell's text, as its decoration.
+    void SetCellSwatch(int nRow, int nCol, std::uint32_t nRGB);
+    // The side of the squares in pixels, and the device pixel ratio they are drawn for.
+    void SetSwatchSize(int nSide, qreal dDevicePixelRatio);
 
     void BeginBatch();
     void EndBatch();
@@ -36,9 +43,12 @@ private:
         bool m_bCentered;
     };
 
+    static constexpr std::uint32_t kNoSwatch = 0xFFFFFFFFu;
+
     struct Span {
         std::size_t m_nStart = 0; // into m_text
-        std::size_t m_nLength = 0;
+        std::uint32_t m_nLength = 0;
+        std::uint32_t m_nSwatch = kNoSwatch; // 0xRRGGBB
     };
 
     std::size_t Stride() const { return m_columns.empty() ? 1 : m_columns.size(); }
@@ -50,6 +60,7 @@ private:
         return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
     }
     Span Append(std::u16string_view text);
+    QPixmap Swatch(std::uint32_t nRGB) const;
 
     std::vector<Column> m_columns;
     std::vector<Span> m_cells; // row after row, Stride() cells each
@@ -57,4 +68,8 @@ private:
     std::u16string m_text;
     int m_nRows = 0;
     int m_nBatchDepth = 0;
+    int m_nSwatchSide = 12;
+    qreal m_dSwatchPixelRatio = 1.0;
+    // A table has few distinct colours; each square is drawn once.
+    mutable QHash<std::uint32_t, QPixmap> m_swatches;
 };

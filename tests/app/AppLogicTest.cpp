@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
+#include "CopiedText.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
+#include "Resource.h"
 #include "TextFile.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +89,86 @@ TEST(DovadudeApp, NameIsTheExecutableWithoutExtension) {
     // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(AppNameFromExecutablePath(c.path), c.name);
+}
+
+// The window at the template's size, larger and smaller: the list fills the middle, Browse and
+// Output keep to the top-right corner, Contact us and Close to the bottom-right one, the path
+// field stretches; below the template's size nothing moves.
+TEST(DialogUnits, ControlsFollowTheWindowsEdges) {
+    const ui::DialogBaseUnits units{6, 13}; // the template: 741 x 468 pixels
+    const auto rectOf = [&](int id, int width, int height) {
+        for (const ui::ControlTemplate& control : ui::DovadudeDialogTemplate.m_controls)
+            if (control.m_nId == id)
+                return ui::ControlRectForClient(control, ui::DovadudeDialogTemplate, units, width,
+                                                height);
+        return ui::PixelRect{};
+    };
+    struct Case {
+        int id;
+        ui::PixelRect atTemplate, grown; // grown: 200 wider, 100 taller
+    };
+    // clang-format off
+    const Case cases[] = {
+        {IDCANCEL,           {653, 434,  75,  23}, {853, 534,  75,  23}},
+        {IDC_STATIC,         { 11,  16,  45,  13}, { 11,  16,  45,  13}},
+        {IDC_EDIT_PATH,      { 66,  11, 468,  23}, { 66,  11, 668,  23}},
+        {IDC_BUTTON_BROWSE,  {557,  11,  75,  23}, {757,  11,  75,  23}},
+        {IDC_BUTTON_OUTPUT,  {656,  11,  75,  23}, {856,  11,  75,  23}},
+        {IDC_LIST_STYLES,    { 11,  55, 720, 349}, { 11,  55, 920, 449}},
+        {IDC_BUTTON_CONTACT, {519, 434,  99,  23}, {719, 534,  99,  23}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(rectOf(c.id, 741, 468), c.atTemplate);
+        EXPECT_EQ(rectOf(c.id, 941, 568), c.grown);
+        EXPECT_EQ(rectOf(c.id, 500, 300), c.atTemplate);
+        // Wider only: nothing moves down.
+        const ui::PixelRect wider = rectOf(c.id, 941, 300);
+        EXPECT_EQ(wider.y, c.atTemplate.y);
+        EXPECT_EQ(wider.cy, c.atTemplate.cy);
+    }
+}
+
+TEST(DovadudeApp, FileArgumentIsTheFirstWordThatIsNoOption) {
+    constexpr std::u16string_view kWithValue[] = {u"style", u"platform"};
+    struct Case {
+        std::vector<std::u16string> words;
+        std::optional<std::u16string> file;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{},                                             std::nullopt},
+        {{u"office.ctb"},                                u"office.ctb"},
+        {{u"office.ctb", u"other.stb"},                  u"office.ctb"},
+        {{u"-reverse", u"office.ctb"},                   u"office.ctb"},
+        {{u"-style", u"fusion", u"office.ctb"},           u"office.ctb"},
+        {{u"--style", u"fusion", u"office.ctb"},          u"office.ctb"},
+        {{u"-style=fusion", u"office.ctb"},              u"office.ctb"},
+        {{u"-platform", u"offscreen"},                   std::nullopt},
+        {{u"-style"},                                    std::nullopt},
+        {{u"--", u"-odd name.ctb"},                      u"-odd name.ctb"},
+        {{u"-", u"office.ctb"},                          u"-"},
+        {{u"", u"office.ctb"},                           u"office.ctb"},
+        {{u"C:\\Plot Styles\\office.ctb"},               u"C:\\Plot Styles\\office.ctb"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.size());
+        EXPECT_EQ(FileArgument(c.words, kWithValue), c.file);
+    }
+}
+
+TEST(CopiedText, TitlesThenRowsTabSeparatedWithNoTextSpillingOver) {
+    const std::vector<std::u16string> titles{u"Name", u"Description", u"Color"};
+    const std::vector<std::vector<std::u16string>> rows{
+        {u"Walls", u"Cut\tand\r\nbeyond", u"18, 52, 86"},
+        {u"", u"line\u2028sep\vtab\f", u"Use object color"},
+    };
+    EXPECT_EQ(content::CopiedRowsText(titles, rows), u"Name\tDescription\tColor\n"
+                                                     u"Walls\tCut and  beyond\t18, 52, 86\n"
+                                                     u"\tline sep tab \tUse object color\n");
+    EXPECT_EQ(content::CopiedRowsText(titles, {}), u"Name\tDescription\tColor\n");
 }
 
 TEST(FileErrorText, EveryCauseWithThePath) {

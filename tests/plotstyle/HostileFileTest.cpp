@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +128,36 @@ TEST(HostileFile, DeclaredLengthsFarFromWhatTheBodyGives) {
 // decoding goes on after its first byte, also where the pair ends a line: iconv had already gone
 // past such a pair when it reported it, and skipping one byte more ran past the end of the line.
 // (Windows takes the code page from the thread, not the environment, and decodes with the system.)
+// One long line, then many pieces of the file that inflate to nothing: each piece must cost the
+// time zlib takes to skip it, not another search of the whole line held so far. Before, 8 MiB of
+// padding under a 32 MiB line took ten times as long as the line alone; now about as long.
+TEST(HostileFile, PaddingInsideALongLineCostsNoMoreThanItsOwnInflation) {
+    const fs::path dir = fs::temp_directory_path();
+    const std::string stem = "dovadude-padded-" + std::to_string(std::random_device()());
+    const fs::path plain = dir / (stem + "-plain.ctb"), padded = dir / (stem + "-padded.ctb");
+    constexpr std::size_t kLine = 16u << 20;
+    ASSERT_TRUE(sample::WriteFile(plain.string(), sample::MakePaddedFile(kLine, 0)));
+    ASSERT_TRUE(sample::WriteFile(padded.string(), sample::MakePaddedFile(kLine, 2 * kLine)));
+    // The least processor time of a few loads, which other work on the machine can only raise.
+    const auto leastTime = [&](const fs::path& path) {
+        std::clock_t least = std::numeric_limits<std::clock_t>::max();
+        for (int run = 0; run < 3; ++run) {
+            CPlotStyleTable table;
+            const std::clock_t start = std::clock();
+            EXPECT_EQ(plotstyle::LoadPlotStyleFile(path, table), LoadOutcome::Loaded);
+            least = std::min(least, std::clock() - start);
+            EXPECT_EQ(table.m_arrStyles.GetAt(0).m_strName.size(), kLine);
+        }
+        return static_cast<double>(least);
+    };
+    const double plainTime = leastTime(plain), paddedTime = leastTime(padded);
+    fs::remove(plain);
+    fs::remove(padded);
+    EXPECT_LT(paddedTime, 3 * plainTime + CLOCKS_PER_SEC / 100.0)
+        << "padded " << paddedTime / CLOCKS_PER_SEC << " s, plain " << plainTime / CLOCKS_PER_SEC
+        << " s";
+}
+
 #ifndef _WIN32
 TEST(HostileFile, BrokenDoubleByteCharacterAtTheEndOfALine) {
     const dovadude_test::ScopedEnv korean("LC_ALL", "ko_KR.UTF-8");

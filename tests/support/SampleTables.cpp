@@ -1,6 +1,8 @@
 #include "SampleTables.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <zlib.h>
 
 namespace sample {
@@ -101,6 +103,37 @@ std::string NamedText(int styles) {
     text += "}\n";
     AppendLineweights(text);
     return text;
+}
+
+std::vector<unsigned char> MakePaddedFile(std::size_t nameLength, std::size_t padding) {
+    std::string name(nameLength, 'a');
+    for (std::size_t i = 0; i < nameLength; ++i)
+        name[i] = static_cast<char>('a' + i % 26);
+    const std::string before = "plot_style{\n0{\nname=\"" + name;
+    const std::string after = "\n}\n}\n";
+
+    std::vector<unsigned char> file =
+        MakeFile("", static_cast<std::uint32_t>(before.size() + after.size()));
+    file.resize(60);
+    z_stream stream{};
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    const auto deflatePart = [&](const std::string& part, int flush) {
+        std::vector<unsigned char> out(deflateBound(&stream, static_cast<uLong>(part.size())) + 64);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+        stream.avail_in = static_cast<uInt>(part.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, flush);
+        file.insert(file.end(), out.data(), stream.next_out);
+    };
+    // A full flush ends on a byte boundary, where stored blocks can follow.
+    deflatePart(before, Z_FULL_FLUSH);
+    static const unsigned char kEmptyStoredBlock[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+    for (std::size_t added = 0; added < padding; added += sizeof kEmptyStoredBlock)
+        file.insert(file.end(), std::begin(kEmptyStoredBlock), std::end(kEmptyStoredBlock));
+    deflatePart(after, Z_FINISH);
+    deflateEnd(&stream);
+    return file;
 }
 
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {

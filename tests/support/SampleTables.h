@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ std::string ColorDependentText(int styles = 255);
 
 // A named table text of `styles` styles ("Normal", then "Style 1", ...), millimetre units.
 std::string NamedText(int styles);
+
+// A file of one style whose name is a line of `nameLength` letters. With `padding`, the zlib
+// stream is cut in the middle of that name by about that many bytes of empty stored blocks, which
+// inflate to nothing: the text stays the same, only the file grows.
+std::vector<unsigned char> MakePaddedFile(std::size_t nameLength, std::size_t padding);
 
 // Writes bytes to a file; returns false on failure.
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);

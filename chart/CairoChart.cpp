@@ -1,0 +1,181 @@
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cmath>
+#include <memory>
+#include <pango/pangocairo.h>
+
+#include "ChartCanvas.h"
+
+namespace chart {
+
+namespace {
+
+constexpr double kPointsPerMillimetre = 72 / 25.4;
+
+template <typename T, void (*Release)(T*)> struct Releaser {
+    void operator()(T* object) const { Release(object); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, Releaser<cairo_surface_t, cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Releaser<cairo_t, cairo_destroy>>;
+using FontDescription =
+    std::unique_ptr<PangoFontDescription,
+                    Releaser<PangoFontDescription, pango_font_description_free>>;
+
+void ReleaseObject(PangoLayout* layout) {
+    g_object_unref(layout);
+}
+using Layout = std::unique_ptr<PangoLayout, Releaser<PangoLayout, ReleaseObject>>;
+
+cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
+    const ByteSink& sink = *static_cast<const ByteSink*>(closure);
+    return sink(std::string_view(reinterpret_cast<const char*>(data), length))
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void SetColor(cairo_t* cr, Rgb color) {
+    cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
+}
+
+void PathOf(cairo_t* cr, const std::vector<Point>& points) {
+    cairo_new_path(cr);
+    for (const Point& point : points)
+        cairo_line_to(cr, point.x, point.y);
+}
+
+// Draws on a cairo context whose user space is the page in millimetres. Text goes through Pango,
+// which finds a font for every character it can and draws a box with the character's code for
+// one that no font has. Metrics are neither hinted nor rounded, so that a text takes the same
+// room at every resolution.
+class CCairoCanvas : public CChartCanvas {
+public:
+    explicit CCairoCanvas(cairo_t* cr)
+        : m_cr(cr), m_layout(pango_cairo_create_layout(cr)),
+          m_font(pango_font_description_from_string("DejaVu Sans")) {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        PangoContext* context = pango_layout_get_context(m_layout.get());
+        pango_cairo_context_set_font_options(context, options);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        cairo_font_options_destroy(options);
+        pango_layout_context_changed(m_layout.get());
+    }
+
+    void BeginPage(PaperSize) override {}
+    void Fill(const FilledRect& rect) override {
+        cairo_rectangle(m_cr, rect.x, rect.y, rect.width, rect.height);
+        SetColor(m_cr, rect.color);
+        cairo_fill(m_cr);
+    }
+    void Frame(const FramedRect& rect) override {
+        cairo_rectangle(m_cr, rect.x, rect.y, rect.width, rect.height);
+        SetColor(m_cr, rect.color);
+        cairo_set_line_width(m_cr, rect.lineWidth);
+        cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke(m_cr);
+    }
+    void Stroke(const Polyline& line) override {
+        static constexpr cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_SQUARE,
+                                                    CAIRO_LINE_CAP_ROUND};
+        static constexpr cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_BEVEL,
+                                                      CAIRO_LINE_JOIN_ROUND};
+        PathOf(m_cr, line.points);
+        SetColor(m_cr, line.color);
+        cairo_set_line_width(m_cr, line.width);
+        cairo_set_line_cap(m_cr, caps[static_cast<int>(line.cap)]);
+        cairo_set_line_join(m_cr, joins[static_cast<int>(line.join)]);
+        cairo_set_miter_limit(m_cr, 10);
+        cairo_stroke(m_cr);
+    }
+    void Fill(const FilledPolygon& polygon) override {
+        PathOf(m_cr, polygon.points);
+        cairo_close_path(m_cr);
+        SetColor(m_cr, polygon.color);
+        cairo_fill(m_cr);
+    }
+    void Write(const Text& text) override {
+        pango_font_description_set_absolute_size(m_font.get(), text.size * PANGO_SCALE);
+        pango_font_description_set_weight(m_font.get(),
+                                          text.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(m_layout.get(), m_font.get());
+        pango_layout_set_text(m_layout.get(), text.text.data(), static_cast<int>(text.text.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(m_layout.get(), nullptr, &logical);
+        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double baseline =
+            static_cast<double>(pango_layout_get_baseline(m_layout.get())) / PANGO_SCALE;
+        const double shift = text.align == TextAlign::Left     ? 0
+                             : text.align == TextAlign::Center ? width / 2
+                                                               : width;
+        cairo_move_to(m_cr, text.x - shift, text.y - baseline);
+        SetColor(m_cr, text.color);
+        pango_cairo_show_layout(m_cr, m_layout.get());
+    }
+    void EndPage() override {}
+
+private:
+    cairo_t* m_cr;
+    Layout m_layout;
+    FontDescription m_font;
+};
+
+bool Finished(cairo_surface_t* surface) {
+    cairo_surface_finish(surface);
+    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+bool ChartFormatBuiltIn(ChartFormat) {
+    return true;
+}
+
+std::string_view BuiltInChartFormats() {
+    return "PDF, PNG, SVG";
+}
+
+bool WritePdfChart(const CChartLayout& layout, const ByteSink& sink, CChartCanvas* observer) {
+    const PaperSize size = layout.Size();
+    const Surface surface(cairo_pdf_surface_create_for_stream(
+        WriteToSink, const_cast<ByteSink*>(&sink), size.width * kPointsPerMillimetre,
+        size.height * kPointsPerMillimetre));
+    // The same table gives the same bytes: no date of making, whatever the clock says.
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Pen chart");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Dovadude");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE, "");
+    const Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), kPointsPerMillimetre, kPointsPerMillimetre);
+    CCairoCanvas canvas(cr.get());
+    for (std::size_t index = 0; index < layout.PageCount(); ++index) {
+        DrawChartPage(layout.Page(index), canvas, observer);
+        cairo_show_page(cr.get());
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+    }
+    return Finished(surface.get());
+}
+
+bool WritePngPage(const CChartLayout& layout, std::size_t index, double dpi, const ByteSink& sink,
+                  CChartCanvas* observer) {
+    const PaperSize size = layout.Size();
+    const double scale = dpi / 25.4;
+    const Surface surface(cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(size.width * scale)),
+        static_cast<int>(std::lround(size.height * scale))));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    const Context cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    CCairoCanvas canvas(cr.get());
+    DrawChartPage(layout.Page(index), canvas, observer);
+    cairo_surface_flush(surface.get());
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_write_to_png_stream(surface.get(), WriteToSink,
+                                             const_cast<ByteSink*>(&sink)) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace chart

@@ -1,0 +1,371 @@
+#include "ChartLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ColorNames.h"
+#include "StyleColumns.h"
+
+namespace chart {
+
+namespace {
+
+// Page geometry, in millimetres.
+constexpr double kSideMargin = 8;
+constexpr double kTopMargin = 10;
+constexpr double kBottomMargin = 10;
+constexpr double kTitlesTop = 23;
+constexpr double kTitlesHeight = 6.5;
+constexpr double kRowsTop = kTitlesTop + kTitlesHeight;
+constexpr double kFootHeight = 6;
+constexpr double kRowHeight = 8.5;
+constexpr double kCellPadding = 0.6;
+
+constexpr double kTitleSize = 4.5;
+constexpr double kSubtitleSize = 2.8;
+constexpr double kHeadingSize = 1.9;
+constexpr double kNameSize = 2.6;
+constexpr double kDescriptionSize = 2.1;
+constexpr double kCellSize = 2.0;
+constexpr double kLinePitch = 2.5;
+constexpr double kMarkSize = 1.7;
+constexpr double kHairline = 0.1;
+
+constexpr Rgb kInk{0, 0, 0};
+constexpr Rgb kMuted{90, 90, 90};
+constexpr Rgb kRule{190, 190, 190};
+constexpr Rgb kWhite{255, 255, 255};
+
+enum Column : std::size_t {
+    NameColumn,
+    ColorColumn,
+    LineColumn,
+    LineweightColumn,
+    EndColumn,
+    JoinColumn,
+    ScreeningColumn,
+    DitheringColumn,
+    GrayscaleColumn,
+    PenColumn,
+    VirtualPenColumn,
+    LinetypeColumn,
+    AdaptiveColumn,
+    ColumnCount
+};
+
+// Widths of every column but the name's, which takes what is left of the page's width.
+constexpr std::array<double, ColumnCount> kColumnWidths = {0,    12,   24, 15, 12, 12, 12.5,
+                                                           12.5, 12.5, 12, 12, 13, 12};
+
+std::string Heading(std::size_t column, const CPlotStyleTable& table) {
+    static constexpr std::array<const char*, ColumnCount> headings = {
+        "Name",      "Color",     "Line", "Lineweight",  "End",      "Join",    "Screening",
+        "Dithering", "Grayscale", "Pen",  "Virtual pen", "Linetype", "Adaptive"};
+    std::string text = headings[column];
+    if (column == LineweightColumn)
+        text += table.m_nLineweightDisplayUnits == 1 ? " (in)" : " (mm)";
+    return text;
+}
+
+bool IsColorDependent(const CPlotStyleTable& table) {
+    return table.m_bAciTableAvailable != 0;
+}
+
+// The palette colour of an AutoCAD Color Index, where the colour name table holds it.
+std::optional<std::uint32_t> PaletteColor(std::size_t index) {
+    std::size_t position = 0;
+    if (index >= 1 && index <= 7)
+        position = index - 1;
+    else if (index >= 10 && index <= 249)
+        position = index - 3;
+    else
+        return std::nullopt;
+    return ColorNameTable[position].m_nRGB;
+}
+
+Rgb FromValue(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value >> 16 & 0xFF),
+            static_cast<std::uint8_t>(value >> 8 & 0xFF), static_cast<std::uint8_t>(value & 0xFF)};
+}
+
+// Text lines centred in a cell, one below the other.
+void PutLines(std::vector<Shape>& shapes, const std::vector<std::string>& lines, double centreX,
+              double centreY, double size, bool bold, Rgb color) {
+    const double first =
+        centreY - kLinePitch * static_cast<double>(lines.size() - 1) / 2 + size * 0.36;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        shapes.push_back(Text{centreX, first + kLinePitch * static_cast<double>(i), size, lines[i],
+                              bold, TextAlign::Center, color});
+}
+
+Point Along(Point from, Point to, double distance) {
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    return {from.x + (to.x - from.x) / length * distance,
+            from.y + (to.y - from.y) / length * distance};
+}
+
+// A square turned to point along `from` -> `to`, centred on `from`, reaching `half` each way.
+FilledPolygon Diamond(Point from, Point to, double half, Rgb color) {
+    const Point ahead = Along(from, to, half);
+    const Point side{from.x - (ahead.y - from.y), from.y + (ahead.x - from.x)};
+    return {{ahead,
+             side,
+             {2 * from.x - ahead.x, 2 * from.y - ahead.y},
+             {2 * from.x - side.x, 2 * from.y - side.y}},
+            color};
+}
+
+// The line sample: a straight run, a bend and a rising run, with the style's ends and join.
+// Diamond ends and joins have no stroke of their own: a butt end or a bevel with a diamond on it.
+void PutLineSample(std::vector<Shape>& shapes, const CColorStyle& style, double left, double top,
+                   double cellWidth, double lineWidth, Rgb color) {
+    const Point start{left + 2.5, top + 6.3};
+    const Point bend{left + cellWidth * 0.55, top + 6.3};
+    const Point end{bend.x + 4, top + 1.7};
+    const bool diamondEnds = style.m_nEndStyle == 3;
+    const bool diamondJoin = style.m_nJoinStyle == 3;
+    const LineCap cap = style.m_nEndStyle == 0 || diamondEnds ? LineCap::Butt
+                        : style.m_nEndStyle == 1              ? LineCap::Square
+                                                              : LineCap::Round;
+    const LineJoin join = style.m_nJoinStyle == 0                  ? LineJoin::Miter
+                          : style.m_nJoinStyle == 1 || diamondJoin ? LineJoin::Bevel
+                                                                   : LineJoin::Round;
+    shapes.push_back(Polyline{{start, bend, end}, lineWidth, cap, join, color});
+    const double half = lineWidth / 2;
+    if (diamondEnds) {
+        shapes.push_back(Diamond(start, {2 * start.x - bend.x, 2 * start.y - bend.y}, half, color));
+        shapes.push_back(Diamond(end, {2 * end.x - bend.x, 2 * end.y - bend.y}, half, color));
+    }
+    if (diamondJoin) {
+        const Point back = Along(bend, start, 1);
+        const Point up = Along(bend, end, 1);
+        shapes.push_back(
+            Diamond(bend, {3 * bend.x - back.x - up.x, 3 * bend.y - back.y - up.y}, half, color));
+    }
+}
+
+std::string Percent(const CColorStyle& style) {
+    return DisplayText(FormatScreeningText(style)) + "%";
+}
+
+} // namespace
+
+PaperSize SizeOf(Paper paper) {
+    switch (paper) {
+    case Paper::Letter:
+        return {215.9, 279.4};
+    case Paper::A3:
+        return {297, 420};
+    case Paper::A4:
+        break;
+    }
+    return {210, 297};
+}
+
+std::int32_t ClampScreening(std::int32_t screening) {
+    return std::clamp(screening, 0, 100);
+}
+
+std::uint8_t TintChannel(std::uint8_t channel, std::int32_t screening) {
+    const int s = ClampScreening(screening);
+    return static_cast<std::uint8_t>((25500 - (255 - channel) * s + 50) / 100);
+}
+
+std::uint8_t Luminance(Rgb color) {
+    return static_cast<std::uint8_t>((299 * color.r + 587 * color.g + 114 * color.b + 500) / 1000);
+}
+
+std::optional<Rgb> PlotColor(const CColorStyle& style, std::size_t position,
+                             const CPlotStyleTable& table) {
+    std::uint32_t value = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF;
+    if (value == 0xFFFFFF) { // "Use object color"
+        const std::optional<std::uint32_t> palette =
+            IsColorDependent(table) ? PaletteColor(position + 1) : std::nullopt;
+        if (!palette)
+            return std::nullopt;
+        value = *palette;
+    }
+    Rgb color = FromValue(value);
+    color = {TintChannel(color.r, style.m_nScreen), TintChannel(color.g, style.m_nScreen),
+             TintChannel(color.b, style.m_nScreen)};
+    if ((style.m_nColorPolicy & 2) != 0) {
+        const std::uint8_t grey = Luminance(color);
+        color = {grey, grey, grey};
+    }
+    return color;
+}
+
+std::optional<double> LineweightMillimetres(std::int32_t nLineweight,
+                                            const CPlotStyleTable& table) {
+    if (nLineweight <= 0)
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(nLineweight) - 1;
+    if (index >= table.m_arrCustomLineweights.GetSize())
+        return std::nullopt;
+    return table.m_arrCustomLineweights.GetAt(index);
+}
+
+CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper)
+    : m_table(table), m_strFileName(DisplayText(fileName)), m_size(SizeOf(paper)) {
+    const double rowsHeight = m_size.height - kBottomMargin - kFootHeight - kRowsTop;
+    m_nRowsPerPage = static_cast<std::size_t>(rowsHeight / kRowHeight);
+    double fixed = 0;
+    for (double width : kColumnWidths)
+        fixed += width;
+    double left = kSideMargin;
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        m_columnLeft.push_back(left);
+        left +=
+            column == NameColumn ? m_size.width - 2 * kSideMargin - fixed : kColumnWidths[column];
+    }
+    m_columnLeft.push_back(left);
+}
+
+std::size_t CChartLayout::PageCount() const {
+    const std::size_t styles = m_table.m_arrStyles.GetSize();
+    return std::max<std::size_t>(1, (styles + m_nRowsPerPage - 1) / m_nRowsPerPage);
+}
+
+ChartPage CChartLayout::Page(std::size_t index) const {
+    ChartPage page{index, m_size, Frame(index), {}};
+    const std::size_t first = index * m_nRowsPerPage;
+    const std::size_t last = std::min(m_table.m_arrStyles.GetSize(), first + m_nRowsPerPage);
+    for (std::size_t style = first; style < last; ++style)
+        page.m_rows.push_back(
+            Row(style, kRowsTop + kRowHeight * static_cast<double>(style - first)));
+    return page;
+}
+
+std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
+    std::vector<Shape> shapes;
+    const double left = kSideMargin;
+    const double right = m_size.width - kSideMargin;
+    const double width = right - left;
+    shapes.push_back(Text{left, kTopMargin + 4, kTitleSize,
+                          FitText("Pen chart: " + m_strFileName, width, kTitleSize, true), true,
+                          TextAlign::Left, kInk});
+    const std::size_t styles = m_table.m_arrStyles.GetSize();
+    const std::string summary =
+        std::string(IsColorDependent(m_table) ? "Colour-dependent table" : "Named table") + ", " +
+        std::to_string(styles) + (styles == 1 ? " plot style" : " plot styles") +
+        ", lineweights in " +
+        (m_table.m_nLineweightDisplayUnits == 1 ? "inches (in)" : "millimetres (mm)");
+    shapes.push_back(Text{left, kTopMargin + 9.5, kSubtitleSize,
+                          FitText(summary, width, kSubtitleSize, false), false, TextAlign::Left,
+                          kMuted});
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        const double cellLeft = m_columnLeft[column];
+        const double cellWidth = m_columnLeft[column + 1] - cellLeft;
+        const std::vector<std::string> lines =
+            WrapText(Heading(column, m_table), cellWidth - 2 * kCellPadding, kHeadingSize, true, 2);
+        if (column == NameColumn) {
+            shapes.push_back(Text{cellLeft + kCellPadding, kTitlesTop + 4.2, kHeadingSize,
+                                  lines.front(), true, TextAlign::Left, kInk});
+            continue;
+        }
+        PutLines(shapes, lines, cellLeft + cellWidth / 2, kTitlesTop + kTitlesHeight / 2,
+                 kHeadingSize, true, kInk);
+    }
+    shapes.push_back(Polyline{
+        {{left, kRowsTop}, {right, kRowsTop}}, 0.25, LineCap::Butt, LineJoin::Miter, kInk});
+    if (styles == 0)
+        shapes.push_back(Text{left + kCellPadding, kRowsTop + 6, kNameSize,
+                              "This table has no plot styles.", false, TextAlign::Left, kMuted});
+    const double foot = m_size.height - kBottomMargin;
+    shapes.push_back(Text{left, foot, kCellSize,
+                          FitText(m_strFileName, width / 2 - 15, kCellSize, false), false,
+                          TextAlign::Left, kMuted});
+    shapes.push_back(
+        Text{right, foot, kCellSize,
+             "page " + std::to_string(index + 1) + " of " + std::to_string(PageCount()), false,
+             TextAlign::Right, kInk});
+    return shapes;
+}
+
+ChartRow CChartLayout::Row(std::size_t position, double top) const {
+    const CColorStyle& style = m_table.m_arrStyles.GetAt(position);
+    ChartRow row{position, {}, {}, {}};
+    std::vector<Shape>& shapes = row.m_shapes;
+    auto cellLeft = [&](Column column) { return m_columnLeft[column]; };
+    auto cellWidth = [&](Column column) { return m_columnLeft[column + 1] - m_columnLeft[column]; };
+    // A cell's text, wrapped to its width; a second text, if any, starts a line of its own.
+    auto cellText = [&](Column column, const std::string& text, const std::string& more = {}) {
+        const double width = cellWidth(column) - 2 * kCellPadding;
+        std::vector<std::string> lines = WrapText(text, width, kCellSize, false, 3);
+        if (!more.empty())
+            lines.push_back(FitText(more, width, kCellSize, false));
+        PutLines(shapes, lines, cellLeft(column) + cellWidth(column) / 2, top + kRowHeight / 2,
+                 kCellSize, false, kInk);
+    };
+
+    // Name and description.
+    const double nameLeft = cellLeft(NameColumn) + kCellPadding;
+    const double nameWidth = cellWidth(NameColumn) - 2 * kCellPadding;
+    const bool described = !style.m_strDescription.empty();
+    shapes.push_back(Text{nameLeft, top + (described ? 3.6 : 5.2), kNameSize,
+                          FitText(DisplayText(style.m_strName.View()), nameWidth, kNameSize, true),
+                          true, TextAlign::Left, kInk});
+    if (described)
+        shapes.push_back(Text{
+            nameLeft, top + 7.0, kDescriptionSize,
+            FitText(DisplayText(style.m_strDescription.View()), nameWidth, kDescriptionSize, false),
+            false, TextAlign::Left, kMuted});
+
+    // Colour swatch.
+    const std::optional<Rgb> color = PlotColor(style, position, m_table);
+    row.m_swatch = {cellLeft(ColorColumn) + 1, top + 1.5, cellWidth(ColorColumn) - 2,
+                    kRowHeight - 3, color};
+    const Swatch& swatch = row.m_swatch;
+    shapes.push_back(
+        FilledRect{swatch.x, swatch.y, swatch.width, swatch.height, color.value_or(kWhite), true});
+    if (!color) {
+        shapes.push_back(
+            Polyline{{{swatch.x, swatch.y + swatch.height}, {swatch.x + swatch.width, swatch.y}},
+                     kHairline * 2,
+                     LineCap::Butt,
+                     LineJoin::Miter,
+                     kRule});
+        shapes.push_back(Text{swatch.x + swatch.width / 2, swatch.y + swatch.height / 2 + 0.6,
+                              kMarkSize, "object", false, TextAlign::Center, kInk});
+    }
+    shapes.push_back(
+        FramedRect{swatch.x, swatch.y, swatch.width, swatch.height, kHairline * 1.5, kMuted});
+
+    // Line sample at the true width.
+    const std::optional<double> millimetres = LineweightMillimetres(style.m_nLineweight, m_table);
+    if (millimetres && std::isfinite(*millimetres) && *millimetres > 0) {
+        row.m_dLineMillimetres = std::min(*millimetres, kMaxDrawnLineweight);
+        PutLineSample(shapes, style, cellLeft(LineColumn), top, cellWidth(LineColumn),
+                      *row.m_dLineMillimetres, color.value_or(kInk));
+        if (*millimetres > kMaxDrawnLineweight)
+            shapes.push_back(Text{cellLeft(LineColumn) + cellWidth(LineColumn) - kCellPadding,
+                                  top + 8.1, kMarkSize, "> 2.5 mm", false, TextAlign::Right,
+                                  kMuted});
+    }
+
+    cellText(LineweightColumn, DisplayText(FormatLineweightText(style.m_nLineweight, m_table)));
+    cellText(EndColumn, DisplayText(FormatEndStyleText(style)));
+    cellText(JoinColumn, DisplayText(FormatJoinStyleText(style)));
+    const std::int32_t screening = style.m_nScreen;
+    cellText(ScreeningColumn, Percent(style),
+             ClampScreening(screening) == screening
+                 ? ""
+                 : "(as " + std::to_string(ClampScreening(screening)) + "%)");
+    cellText(DitheringColumn, DisplayText(FormatDitheringText(style)));
+    cellText(GrayscaleColumn, DisplayText(FormatGrayscaleText(style)));
+    cellText(PenColumn, DisplayText(FormatPhysicalPenText(style)));
+    cellText(VirtualPenColumn, DisplayText(FormatVirtualPenText(style)));
+    cellText(LinetypeColumn, DisplayText(FormatLinetypeText(style)));
+    cellText(AdaptiveColumn, DisplayText(FormatAdaptiveText(style)));
+
+    const double bottom = top + kRowHeight;
+    shapes.push_back(Polyline{{{m_columnLeft.front(), bottom}, {m_columnLeft.back(), bottom}},
+                              kHairline,
+                              LineCap::Butt,
+                              LineJoin::Miter,
+                              kRule});
+    return row;
+}
+
+} // namespace chart

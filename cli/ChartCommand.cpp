@@ -1,0 +1,128 @@
+#include "ChartCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+
+#include "ChartCanvas.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+constexpr std::pair<const char*, chart::ChartFormat> kFormats[] = {
+    {"pdf", chart::ChartFormat::Pdf},
+    {"png", chart::ChartFormat::Png},
+    {"svg", chart::ChartFormat::Svg},
+};
+
+constexpr std::pair<const char*, chart::Paper> kPapers[] = {
+    {"a4", chart::Paper::A4},
+    {"letter", chart::Paper::Letter},
+    {"a3", chart::Paper::A3},
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The format the user asked for, or the one the output's name ends with.
+std::optional<chart::ChartFormat> FormatOf(const ChartOptions& options) {
+    std::string name = Lower(options.format);
+    if (name.empty()) {
+        const std::size_t dot = options.output.find_last_of('.');
+        const std::size_t slash = options.output.find_last_of("/\\");
+        if (dot == std::string::npos || (slash != std::string::npos && slash > dot))
+            return std::nullopt;
+        name = Lower(options.output.substr(dot + 1));
+    }
+    for (const auto& [text, format] : kFormats)
+        if (name == text)
+            return format;
+    return std::nullopt;
+}
+
+chart::Paper PaperOf(const ChartOptions& options) {
+    const std::string name = Lower(options.paper);
+    for (const auto& [text, paper] : kPapers)
+        if (name == text)
+            return paper;
+    return chart::Paper::A4;
+}
+
+// The table's file name without its folders, for the chart's header.
+std::string ShownName(const std::string& file) {
+#ifdef _WIN32
+    const std::size_t slash = file.find_last_of("/\\");
+#else
+    const std::size_t slash = file.find_last_of('/');
+#endif
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// NAME.png -> NAME-3.png.
+fs::path PageFile(const fs::path& output, std::size_t page) {
+    fs::path name = output.stem();
+    name += "-" + std::to_string(page);
+    name += output.extension();
+    return output.parent_path() / name;
+}
+
+} // namespace
+
+CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
+    CLI::App* command = app.add_subcommand(
+        "chart", "Write a printable pen chart of FILE: one row per plot style with its colour "
+                 "swatch and a line sample at its true lineweight, as PDF, PNG or SVG.");
+    command->add_option("FILE", options.file, "Plot style table file")->required();
+    command
+        ->add_option("-o,--output", options.output,
+                     "Write to OUT (.pdf, .png or .svg); PNG and SVG write one file per page, "
+                     "OUT-1.png, OUT-2.png, ... when there are several")
+        ->required();
+    command->add_option("--format", options.format, "pdf, png or svg (default: from OUT's name)")
+        ->check(CLI::IsMember({"pdf", "png", "svg"}, CLI::ignore_case));
+    command->add_option("--paper", options.paper, "a4 (default), letter or a3")
+        ->check(CLI::IsMember({"a4", "letter", "a3"}, CLI::ignore_case));
+    command->add_option("--dpi", options.dpi, "Resolution of PNG pages (default 150)")
+        ->check(CLI::Range(chart::kMinDpi, chart::kMaxDpi));
+    command->callback([&options] {
+        const std::optional<chart::ChartFormat> format = FormatOf(options);
+        if (!format)
+            throw CLI::ValidationError("OUT", "name it .pdf, .png or .svg, or give --format");
+        if (!chart::ChartFormatBuiltIn(*format))
+            throw CLI::ValidationError("--format", "this build writes charts as " +
+                                                       std::string(chart::BuiltInChartFormats()) +
+                                                       " only");
+    });
+    return command;
+}
+
+int RunChart(const ChartOptions& options, const fs::path& output, const ChartFiles& files) {
+    const std::optional<CPlotStyleTable> table = files.load();
+    if (!table)
+        return 1;
+    const chart::CChartLayout layout(*table, ShownName(options.file), PaperOf(options));
+    const chart::ChartFormat format = FormatOf(options).value_or(chart::ChartFormat::Pdf);
+    if (format == chart::ChartFormat::Pdf)
+        return files.write(
+            output, [&](const TextSink& sink) { return chart::WritePdfChart(layout, sink); });
+    const std::size_t pages = layout.PageCount();
+    for (std::size_t page = 0; page < pages; ++page) {
+        const int status = files.write(
+            pages == 1 ? output : PageFile(output, page + 1), [&](const TextSink& sink) {
+                return format == chart::ChartFormat::Png
+                           ? chart::WritePngPage(layout, page, options.dpi, sink)
+                           : chart::WriteSvgPage(layout, page, sink);
+            });
+        if (status != 0)
+            return status;
+    }
+    return 0;
+}
+
+} // namespace cli

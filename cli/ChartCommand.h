@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "PlotStyleTable.h"
+#include "TextSink.h"
+
+namespace CLI {
+class App;
+}
+
+namespace cli {
+
+struct ChartOptions {
+    std::string file;   // the argument as given
+    std::string output; // the argument as given; RunChart takes it as a path
+    std::string format; // "pdf", "png", "svg", or empty: from the output's extension
+    std::string paper = "a4";
+    double dpi = 150;
+};
+
+// How `chart` reads its table and writes its files, supplied by the program so that it loads,
+// reports and writes as every other command does.
+struct ChartFiles {
+    // The table, or nothing after telling the user why.
+    std::function<std::optional<CPlotStyleTable>()> load;
+    // Writes what the producer makes into the file, replacing it only once all of it is there;
+    // 0, or 1 after telling the user why not.
+    std::function<int(const std::filesystem::path& target,
+                      const std::function<bool(const TextSink&)>& produce)>
+        write;
+};
+
+// Registers `chart` on the command line, filling `options` when it is parsed. A format that this
+// build cannot write is a usage error, found before any file is read.
+CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options);
+
+// Writes the pen chart of the table to `output`: one PDF, or one PNG or SVG file per page
+// (NAME-1.png, NAME-2.png, ... when there are several). Returns 0, or 1 when the table could not
+// be loaded or a file could not be written.
+int RunChart(const ChartOptions& options, const std::filesystem::path& output,
+             const ChartFiles& files);
+
+} // namespace cli

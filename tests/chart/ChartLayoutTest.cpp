@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ChartLayout.h"
+#include "StyleColumns.h"
+
+using namespace chart;
+
+namespace {
+
+constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
+
+CPlotStyleTable TableOf(std::size_t styles) {
+    CPlotStyleTable table;
+    for (std::size_t i = 0; i < styles; ++i)
+        table.m_arrStyles.Add().m_strName = u"Pen " + std::u16string(1, u'A' + i % 26);
+    return table;
+}
+
+// Every text of a row, in drawing order, joined by spaces: a wrapped cell reads as its text.
+std::string RowText(const ChartRow& row) {
+    std::string all;
+    for (const Shape& shape : row.m_shapes)
+        if (const Text* text = std::get_if<Text>(&shape))
+            all += text->text + ' ';
+    return all;
+}
+
+template <typename T> std::vector<T> ShapesOf(const ChartRow& row) {
+    std::vector<T> found;
+    for (const Shape& shape : row.m_shapes)
+        if (const T* item = std::get_if<T>(&shape))
+            found.push_back(*item);
+    return found;
+}
+
+TEST(ChartLayout, PagesHoldEveryStyleOnceInOrder) {
+    // clang-format off
+    const struct { std::size_t styles; std::size_t minPages, maxPages; } cases[] = {
+        {0,      1,    1},
+        {1,      1,    1},
+        {30,     2,    2},
+        {255,    8,    10},
+        {100000, 3000, 4000},
+    };
+    // clang-format on
+    for (const Paper paper : {Paper::A4, Paper::Letter, Paper::A3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.styles << " styles, paper " << int(paper));
+            const CPlotStyleTable table = TableOf(c.styles);
+            const CChartLayout layout(table, "t.ctb", paper);
+            const std::size_t rows = layout.RowsPerPage();
+            const std::size_t pages = layout.PageCount();
+            EXPECT_EQ(pages, std::max<std::size_t>(1, (c.styles + rows - 1) / rows));
+            if (paper == Paper::A4) {
+                EXPECT_GE(pages, c.minPages);
+                EXPECT_LE(pages, c.maxPages);
+            }
+            if (c.styles > 1000) { // the first, a middle and the last page
+                for (const std::size_t index : {std::size_t{0}, pages / 2, pages - 1})
+                    EXPECT_EQ(layout.Page(index).m_rows.front().m_nStyle, index * rows);
+                continue;
+            }
+            std::size_t next = 0;
+            for (std::size_t index = 0; index < pages; ++index) {
+                const ChartPage page = layout.Page(index);
+                EXPECT_LE(page.m_rows.size(), rows);
+                for (const ChartRow& row : page.m_rows) {
+                    EXPECT_EQ(row.m_nStyle, next++);
+                    EXPECT_GT(row.m_swatch.y, 25);
+                    EXPECT_LT(row.m_swatch.y + row.m_swatch.height, page.m_size.height - 15);
+                }
+                const Text& foot = std::get<Text>(page.m_frame.back());
+                EXPECT_EQ(foot.text,
+                          "page " + std::to_string(index + 1) + " of " + std::to_string(pages));
+            }
+            EXPECT_EQ(next, c.styles);
+        }
+    }
+    EXPECT_LT(CChartLayout(TableOf(1), "", Paper::Letter).RowsPerPage(),
+              CChartLayout(TableOf(1), "", Paper::A4).RowsPerPage());
+    EXPECT_LT(CChartLayout(TableOf(1), "", Paper::A4).RowsPerPage(),
+              CChartLayout(TableOf(1), "", Paper::A3).RowsPerPage());
+}
+
+TEST(ChartLayout, HeaderNamesFileKindCountAndUnit) {
+    CPlotStyleTable table = TableOf(3);
+    const auto header = [&] {
+        const ChartPage page = CChartLayout(table, "dir\xff.ctb", Paper::A4).Page(0);
+        return std::get<Text>(page.m_frame[0]).text + " | " + std::get<Text>(page.m_frame[1]).text;
+    };
+    EXPECT_EQ(header(), "Pen chart: dir\uFFFD.ctb | Named table, 3 plot styles, lineweights in "
+                        "inches (in)");
+    table.m_bAciTableAvailable = 1;
+    table.m_nLineweightDisplayUnits = 0;
+    table.m_arrStyles.Add();
+    EXPECT_EQ(header(), "Pen chart: dir\uFFFD.ctb | Colour-dependent table, 4 plot styles, "
+                        "lineweights in millimetres (mm)");
+}
+
+TEST(ChartLayout, TintTowardWhiteByScreening) {
+    // clang-format off
+    const struct { int channel; std::int32_t screening; int tinted; } cases[] = {
+        {0,   100,   0},   {0,   0,     255}, {200, 0,     255}, {200, 100, 200},
+        {0,   50,    128}, // 127.5 rounds up
+        {100, 50,    178}, // 177.5
+        {255, 37,    255}, {1,   99,    4},
+        {0,   101,   0},   {0,   150,   0},   {0,   Max32, 0},
+        {0,   -1,    255}, {0,   Min32, 255},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channel << " at " << c.screening);
+        EXPECT_EQ(TintChannel(static_cast<std::uint8_t>(c.channel), c.screening), c.tinted);
+    }
+    EXPECT_EQ(ClampScreening(150), 100);
+    EXPECT_EQ(ClampScreening(-3), 0);
+    EXPECT_EQ(ClampScreening(42), 42);
+}
+
+TEST(ChartLayout, GreyIsRoundedLuminance) {
+    // clang-format off
+    const struct { Rgb color; int grey; } cases[] = {
+        {{0, 0, 0}, 0}, {{255, 255, 255}, 255}, {{128, 128, 128}, 128},
+        {{255, 0, 0}, 76},   // 76.245
+        {{0, 255, 0}, 150},  // 149.685
+        {{0, 0, 255}, 29},   // 29.07
+        {{0, 0, 250}, 29},   // 28.5 rounds up
+        {{63, 111, 127}, 98}, // "Color 145": 97.798
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(Luminance(c.color), c.grey)
+            << int(c.color.r) << ',' << int(c.color.g) << ',' << int(c.color.b);
+}
+
+TEST(ChartLayout, PlotColorOfEachKindOfStyle) {
+    CPlotStyleTable table;
+    const auto style = [](std::int32_t color, std::int32_t screen, std::int32_t policy) {
+        CColorStyle s;
+        s.m_nColor = color;
+        s.m_nScreen = screen;
+        s.m_nColorPolicy = policy;
+        return s;
+    };
+    const std::int32_t object = 0xFFFFFF;
+    // clang-format off
+    const struct { const char* label; bool colorDependent; CColorStyle style; std::size_t row;
+                   std::optional<Rgb> color; } cases[] = {
+        {"own colour",                 false, style(0x3F6F7F, 100, 0), 0,   Rgb{63, 111, 127}},
+        {"top byte ignored",           false, style(int(0xC2FF0000u), 100, 0), 0, Rgb{255, 0, 0}},
+        {"screened",                   false, style(0x000000, 50, 0),  0,   Rgb{128, 128, 128}},
+        {"screened above 100",         false, style(0x102030, 250, 0), 0,   Rgb{16, 32, 48}},
+        {"grey after the tint",        false, style(0xFF0000, 50, 2),  0,   Rgb{166, 166, 166}},
+        {"dithering alone no grey",    false, style(0xFF0000, 100, 1), 0,   Rgb{255, 0, 0}},
+        {"object colour, named",       false, style(object, 100, 0),   0,   std::nullopt},
+        {"object colour, -1",          false, style(-1, 100, 0),       0,   std::nullopt},
+        {"object, row 0 is index 1",   true,  style(object, 100, 0),   0,   Rgb{255, 0, 0}},
+        {"object, index 7 black",      true,  style(object, 100, 0),   6,   Rgb{0, 0, 0}},
+        {"object, index 8 unknown",    true,  style(object, 100, 0),   7,   std::nullopt},
+        {"object, index 10",           true,  style(object, 100, 0),   9,   Rgb{255, 1, 1}},
+        {"object, index 145 screened", true,  style(object, 0, 0),     144, Rgb{255, 255, 255}},
+        {"object, index 145 grey",     true,  style(object, 100, 3),   144, Rgb{98, 98, 98}},
+        {"object, index 250 unknown",  true,  style(object, 100, 0),   249, std::nullopt},
+        {"object, row past 255",       true,  style(object, 100, 0),   300, std::nullopt},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        table.m_bAciTableAvailable = c.colorDependent;
+        EXPECT_EQ(PlotColor(c.style, c.row, table), c.color);
+    }
+}
+
+TEST(ChartLayout, LineweightInMillimetresWhateverTheUnit) {
+    for (const std::int32_t units : {0, 1}) {
+        CPlotStyleTable table;
+        table.m_nLineweightDisplayUnits = units;
+        table.m_arrCustomLineweights.Add(0.25);
+        table.m_arrCustomLineweights.Add(0.70);
+        EXPECT_EQ(LineweightMillimetres(1, table), 0.25);
+        EXPECT_EQ(LineweightMillimetres(2, table), 0.70);
+        for (const std::int32_t outside : {0, -1, 3, Max32, Min32})
+            EXPECT_EQ(LineweightMillimetres(outside, table), std::nullopt) << outside;
+    }
+}
+
+// Each row shows the list's own cell texts (wrapped where a cell is narrow), the line sample at
+// the lineweight's width and the ends and join the style asks for.
+TEST(ChartLayout, RowShowsTheListTextsAndTheLineAsItPlots) {
+    CPlotStyleTable table;
+    table.m_arrCustomLineweights.Add(0.70);
+    table.m_arrCustomLineweights.Add(7.0);
+    table.m_arrCustomLineweights.Add(std::numeric_limits<double>::infinity());
+    table.m_arrCustomLineweights.Add(-1);
+    table.m_nLineweightDisplayUnits = 0;
+    // clang-format off
+    const struct { std::int32_t lineweight, end, join, screen; std::optional<double> drawn;
+                   LineCap cap; LineJoin lineJoin; std::size_t diamonds; const char* extra; } cases[] = {
+        {1,  0, 0, 30,  0.70, LineCap::Butt,   LineJoin::Miter, 0, "30%"},
+        {1,  1, 1, 100, 0.70, LineCap::Square, LineJoin::Bevel, 0, "100%"},
+        {1,  2, 2, 0,   0.70, LineCap::Round,  LineJoin::Round, 0, "0%"},
+        {1,  3, 3, 50,  0.70, LineCap::Butt,   LineJoin::Bevel, 3, "50%"},
+        {1,  4, 7, 150, 0.70, LineCap::Round,  LineJoin::Round, 0, "150% (as 100%)"},
+        {1, -1, 4, -5,  0.70, LineCap::Round,  LineJoin::Round, 0, "-5% (as 0%)"},
+        {2,  0, 0, 100, kMaxDrawnLineweight, LineCap::Butt, LineJoin::Miter, 0, "> 2.5 mm"},
+        {3,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
+        {4,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
+        {5,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
+        {0,  0, 0, 100, std::nullopt, {}, {}, 0, ""},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        CColorStyle& style = table.m_arrStyles.Add();
+        style.m_strName = u"Pen";
+        style.m_nLineweight = c.lineweight;
+        style.m_nEndStyle = c.end;
+        style.m_nJoinStyle = c.join;
+        style.m_nScreen = c.screen;
+        style.m_nLinetype = 31;
+    }
+    const ChartPage page = CChartLayout(table, "t.stb", Paper::A4).Page(0);
+    ASSERT_EQ(page.m_rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const ChartRow& row = page.m_rows[i];
+        const CColorStyle& style = table.m_arrStyles[i];
+        SCOPED_TRACE(i);
+        const std::string texts = RowText(row);
+        for (const std::u16string& cell :
+             {FormatLineweightText(style.m_nLineweight, table), FormatEndStyleText(style),
+              FormatJoinStyleText(style), FormatDitheringText(style), FormatGrayscaleText(style),
+              FormatPhysicalPenText(style), FormatVirtualPenText(style), FormatLinetypeText(style),
+              FormatAdaptiveText(style)})
+            EXPECT_NE(texts.find(DisplayText(cell) + ' '), std::string::npos)
+                << DisplayText(cell) << " in " << texts;
+        EXPECT_NE(texts.find(c.extra), std::string::npos) << texts;
+        EXPECT_EQ(row.m_dLineMillimetres, c.drawn);
+        const std::vector<Polyline> lines = ShapesOf<Polyline>(row);
+        const auto sample = std::find_if(lines.begin(), lines.end(), [](const Polyline& line) {
+            return line.points.size() == 3;
+        });
+        ASSERT_EQ(sample != lines.end(), c.drawn.has_value());
+        if (!c.drawn)
+            continue;
+        EXPECT_EQ(sample->width, *c.drawn);
+        EXPECT_EQ(sample->cap, c.cap);
+        EXPECT_EQ(sample->join, c.lineJoin);
+        EXPECT_EQ(ShapesOf<FilledPolygon>(row).size(), c.diamonds);
+    }
+}
+
+TEST(ChartLayout, LongTextsAreShortenedWithAnEllipsis) {
+    CPlotStyleTable table;
+    CColorStyle& style = table.m_arrStyles.Add();
+    style.m_strName = std::u16string(200, u'W');
+    style.m_strDescription = u"A description far too long for the narrow name column of a chart";
+    const ChartRow row = CChartLayout(table, "t.stb", Paper::A4).Page(0).m_rows.front();
+    const std::vector<Text> texts = ShapesOf<Text>(row);
+    for (const Text* text : {&texts[0], &texts[1]}) {
+        EXPECT_TRUE(text->text.ends_with("\u2026")) << text->text;
+        EXPECT_LT(TextWidth(text->text, text->size, text->bold), 40);
+    }
+    EXPECT_TRUE(texts[1].text.starts_with("A description")) << texts[1].text;
+
+    EXPECT_EQ(FitText("short", 20, 2, false), "short");
+    EXPECT_EQ(WrapText("Use object linetype", 11, 2, false, 3),
+              (std::vector<std::string>{"Use object", "linetype"}));
+    EXPECT_EQ(WrapText("one two three four", 6, 2, false, 2),
+              (std::vector<std::string>{"one", "two\u2026"}));
+    EXPECT_EQ(WrapText("", 5, 2, false, 2), std::vector<std::string>{});
+    // A word wider than the cell is broken inside, never dropped.
+    const std::vector<std::string> broken = WrapText("0.00000000000000000001", 8, 2, false, 3);
+    EXPECT_GT(broken.size(), 1u);
+    EXPECT_EQ(broken[0] + broken[1],
+              std::string("0.00000000000000000001").substr(0, broken[0].size() + broken[1].size()));
+}
+
+TEST(ChartLayout, DisplayTextKeepsEveryScriptAndMarksWhatCannotBeShown) {
+    EXPECT_EQ(DisplayText(u"製図ペン Ω é 𝄞"), "製図ペン Ω é 𝄞");
+    EXPECT_EQ(DisplayText(u"a\nb\tc\x7f"
+                          u"d\x85"),
+              "a\uFFFDb\uFFFDc\uFFFDd\uFFFD");
+    EXPECT_EQ(DisplayText(std::u16string_view(u"x\xD800y\xDC00", 4)), "x\uFFFDy\uFFFD");
+    EXPECT_EQ(DisplayText(u"\xFFFF\xFDD0"), "\uFFFD\uFFFD");
+    EXPECT_EQ(DisplayText(std::string_view("ok\xc3\xa9\xe3\x81\x82\xc3\x28\xed\xa0\x80\xf8\x80")),
+              "ok\u00e9\u3042\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_GT(TextWidth("製図", 2, false), TextWidth("ab", 2, false));
+}
+
+} // namespace
