@@ -18,25 +18,33 @@ namespace {
 
 using namespace diff;
 
+// Each report is written as the comparison goes, so that no more than the two tables is held;
+// -q stops at the first difference.
 int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffOptions& options,
               std::ostream& out, std::ostream& err) {
     CPlotStyleTable first, second;
-    const std::optional<compare::CTableDiff> diff =
-        LoadAndCompare(firstPath, secondPath, first, second, err, options.input);
-    if (!diff)
+    if (!LoadBoth(firstPath, secondPath, first, second, err, options.input))
         return ExitTrouble;
-    if (options.json) {
-        WriteDiffJson(firstPath, secondPath, *diff, first, second, out, 0);
-        out << '\n';
-    } else if (!diff->Same()) {
-        if (options.brief) {
-            WriteFilesDiffer(firstPath, secondPath, out);
+    bool same = true;
+    const bool compared = WithinMemory(firstPath, secondPath, err, [&] {
+        if (options.json) {
+            same = WriteDiffJson(firstPath, secondPath, first, second, out, 0).Same();
+            out << '\n';
+        } else if (options.brief) {
+            same = compare::SameTables(first, second);
+            if (!same)
+                WriteFilesDiffer(firstPath, secondPath, out);
         } else {
-            WriteDetails(*diff, first, second, out, "", options.colored);
-            out << Summary(*diff) << '\n';
+            const compare::CDiffSummary summary =
+                WriteDetails(first, second, out, "", options.colored);
+            same = summary.Same();
+            if (!same)
+                out << Summary(summary) << '\n';
         }
-    }
-    return diff->Same() ? ExitSame : ExitDifferent;
+    });
+    if (!compared)
+        return ExitTrouble;
+    return same ? ExitSame : ExitDifferent;
 }
 
 int Diff(fs::path first, fs::path second, const DiffOptions& options, std::ostream& out,

@@ -65,6 +65,67 @@ void WriteOnlyIn(const fs::path& root, const fs::path& name, std::ostream& out) 
         << Shown(name.filename()) << '\n';
 }
 
+// A name in a list of names: the name alone, or where it is not UTF-8, the name and its bytes.
+Json NameJson(const fs::path& name) {
+    const std::optional<std::string> bytes = BytesUnlessUtf8(name);
+    if (!bytes)
+        return PathBytes(name);
+    return {{"name", PathBytes(name)}, {"name_bytes", *bytes}};
+}
+
+enum class FileOutcome { Failed, Same, Different };
+
+// Compares the two files of one name and writes what the options ask for: as text, a line for a
+// file that differs (its details too with --verbose); as JSON, one element of "files". A summary
+// that comes before the details costs a counting pass first; nothing is held either way.
+FileOutcome DiffOneName(const fs::path& firstRoot, const fs::path& secondRoot, const fs::path& name,
+                        const DiffOptions& options, std::ostream& out, std::ostream& err) {
+    const fs::path firstPath = firstRoot / name, secondPath = secondRoot / name;
+    CPlotStyleTable first, second;
+    const bool loaded = LoadBoth(firstPath, secondPath, first, second, err);
+    std::optional<compare::CDiffSummary> summary;
+    bool same = true;
+    const bool compared = loaded && WithinMemory(firstPath, secondPath, err, [&] {
+                              if (options.brief) {
+                                  same = compare::SameTables(first, second);
+                              } else {
+                                  summary = compare::SummarizeTableDiff(first, second);
+                                  same = summary->Same();
+                              }
+                          });
+    FileOutcome outcome = !compared ? FileOutcome::Failed
+                          : same    ? FileOutcome::Same
+                                    : FileOutcome::Different;
+    if (options.json) {
+        JsonObjectWriter file(out, 2);
+        file.PathMember("name", name);
+        file.Member("status", outcome == FileOutcome::Failed ? "failed"
+                              : outcome == FileOutcome::Same ? "same"
+                                                             : "different");
+        if (summary)
+            file.Member("summary", SummaryJson(*summary));
+        if (summary && options.verbose) {
+            file.Key("diff");
+            if (!WithinMemory(firstPath, secondPath, err, [&] {
+                    WriteDiffJson(firstPath, secondPath, first, second, out, 3, same);
+                }))
+                outcome = FileOutcome::Failed;
+        }
+        file.End();
+    } else if (outcome == FileOutcome::Different) {
+        if (options.brief) {
+            WriteFilesDiffer(firstPath, secondPath, out);
+        } else {
+            out << Shown(name) << ": " << Summary(*summary) << '\n';
+            if (options.verbose && !WithinMemory(firstPath, secondPath, err, [&] {
+                    WriteDetails(first, second, out, "  ", options.colored);
+                }))
+                outcome = FileOutcome::Failed;
+        }
+    }
+    return outcome;
+}
+
 } // namespace
 
 int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const DiffOptions& options,
@@ -97,8 +158,8 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
     if (options.json)
         object.emplace(out, 0);
     if (object) {
-        object->Member("first", PathBytes(firstRoot));
-        object->Member("second", PathBytes(secondRoot));
+        object->PathMember("first", firstRoot);
+        object->PathMember("second", secondRoot);
         object->Key("files") << '[';
     }
     for (const fs::path& name : names) {
@@ -112,43 +173,26 @@ int DiffFolders(const fs::path& firstRoot, const fs::path& secondRoot, const Dif
                 WriteOnlyIn(inFirst ? firstRoot : secondRoot, name, out);
             continue;
         }
-        const fs::path firstPath = firstRoot / name, secondPath = secondRoot / name;
-        CPlotStyleTable first, second;
-        const std::optional<compare::CTableDiff> diff =
-            LoadAndCompare(firstPath, secondPath, first, second, err);
-        if (!diff)
-            trouble = true;
-        if (diff && !diff->Same())
-            different = true;
         if (object) {
             out << (firstFile ? "\n" : ",\n") << "    ";
             firstFile = false;
-            JsonObjectWriter file(out, 2);
-            file.Member("name", PathBytes(name));
-            file.Member("status", !diff ? "failed" : diff->Same() ? "same" : "different");
-            if (diff)
-                file.Member("summary", SummaryJson(*diff));
-            if (diff && options.verbose) {
-                file.Key("diff");
-                WriteDiffJson(firstPath, secondPath, *diff, first, second, out, 3);
-            }
-            file.End();
-        } else if (diff && !diff->Same()) {
-            if (options.brief) {
-                WriteFilesDiffer(firstPath, secondPath, out);
-            } else {
-                out << Shown(name) << ": " << Summary(*diff) << '\n';
-                if (options.verbose)
-                    WriteDetails(*diff, first, second, out, "  ", options.colored);
-            }
+        }
+        switch (DiffOneName(firstRoot, secondRoot, name, options, out, err)) {
+        case FileOutcome::Failed:
+            trouble = true;
+            break;
+        case FileOutcome::Different:
+            different = true;
+            break;
+        case FileOutcome::Same:
+            break;
         }
     }
     writeFoldersBefore(nullptr);
     if (object) {
         out << (firstFile ? "]" : "\n  ]");
-        const auto toJson = [](const fs::path& name) { return Json(PathBytes(name)); };
-        object->Array("only_in_first", onlyFirst, toJson);
-        object->Array("only_in_second", onlySecond, toJson);
+        object->Array("only_in_first", onlyFirst, NameJson);
+        object->Array("only_in_second", onlySecond, NameJson);
         object->Member("same", !different && !trouble);
         object->End();
         out << '\n';

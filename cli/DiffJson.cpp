@@ -80,7 +80,13 @@ Json StyleJson(const CStyleDiff& style, const CPlotStyleTable& first,
 
 } // namespace
 
-Json SummaryJson(const CTableDiff& diff) {
+void JsonObjectWriter::PathMember(std::string_view key, const std::filesystem::path& path) {
+    Member(key, PathBytes(path));
+    if (const std::optional<std::string> bytes = BytesUnlessUtf8(path))
+        Member(std::string(key) + "_bytes", *bytes);
+}
+
+Json SummaryJson(const compare::CDiffSummary& diff) {
     return {{"changed", diff.m_nChanged},
             {"added", diff.m_nAdded},
             {"removed", diff.m_nRemoved},
@@ -89,34 +95,87 @@ Json SummaryJson(const CTableDiff& diff) {
             {"table_settings_changed", diff.TableSettingsChanged()}};
 }
 
-void WriteDiffJson(const std::filesystem::path& firstPath, const std::filesystem::path& secondPath,
-                   const CTableDiff& diff, const CPlotStyleTable& first,
-                   const CPlotStyleTable& second, std::ostream& out, int depth) {
+namespace {
+
+// Writes the members that follow "same" as the comparison finds each difference: the settings,
+// then the custom lineweights' array, then the styles'.
+class JsonReport : public compare::CDiffVisitor {
+public:
+    JsonReport(JsonObjectWriter& object, const CPlotStyleTable& first,
+               const CPlotStyleTable& second, std::ostream& out)
+        : m_object(object), m_first(first), m_second(second), m_out(out) {}
+
+    bool Begin(const compare::CDiffSummary& settings) override {
+        m_object.Member("pairing",
+                        settings.m_pairing == compare::Pairing::ByPosition ? "position" : "name");
+        m_object.Member(
+            "aci_table_available",
+            ValueChangeJson(settings.m_aciTableAvailable, [](std::int32_t v) { return v != 0; }));
+        m_object.Member(
+            "custom_lineweight_display_units",
+            ValueChangeJson(settings.m_lineweightDisplayUnits, [](std::int32_t v) { return v; }));
+        m_object.Member("description",
+                        ValueChangeJson(settings.m_description,
+                                        [](const std::u16string& v) { return ToUtf8(v); }));
+        m_object.Member("scale_factor", ValueChangeJson(settings.m_scaleFactor, RealJson));
+        m_object.Member("apply_factor", ValueChangeJson(settings.m_applyFactor,
+                                                        [](std::int32_t v) { return v != 0; }));
+        m_object.BeginArray("custom_lineweights");
+        return static_cast<bool>(m_out);
+    }
+
+    bool Lineweight(const compare::CLineweightChange& change) override {
+        m_object.Element({{"lineweight", change.m_nLineweight},
+                          {"old", OptionalReal(change.m_old)},
+                          {"new", OptionalReal(change.m_new)}});
+        return static_cast<bool>(m_out);
+    }
+
+    bool Style(CStyleDiff&& style) override {
+        StylesBegin();
+        m_object.Element(StyleJson(style, m_first, m_second));
+        return static_cast<bool>(m_out);
+    }
+
+    // Closes what is still open, once the comparison is over.
+    void End() {
+        StylesBegin();
+        m_object.EndArray();
+    }
+
+private:
+    void StylesBegin() {
+        if (m_bStyles)
+            return;
+        m_object.EndArray();
+        m_object.BeginArray("plot_styles");
+        m_bStyles = true;
+    }
+
+    JsonObjectWriter& m_object;
+    const CPlotStyleTable& m_first;
+    const CPlotStyleTable& m_second;
+    std::ostream& m_out;
+    bool m_bStyles = false;
+};
+
+} // namespace
+
+compare::CDiffSummary WriteDiffJson(const std::filesystem::path& firstPath,
+                                    const std::filesystem::path& secondPath,
+                                    const CPlotStyleTable& first, const CPlotStyleTable& second,
+                                    std::ostream& out, int depth, std::optional<bool> same) {
     JsonObjectWriter object(out, depth);
-    object.Member("first", PathBytes(firstPath));
-    object.Member("second", PathBytes(secondPath));
-    object.Member("same", diff.Same());
-    object.Member("pairing", diff.m_pairing == compare::Pairing::ByPosition ? "position" : "name");
-    object.Member("aci_table_available",
-                  ValueChangeJson(diff.m_aciTableAvailable, [](std::int32_t v) { return v != 0; }));
-    object.Member("custom_lineweight_display_units",
-                  ValueChangeJson(diff.m_lineweightDisplayUnits, [](std::int32_t v) { return v; }));
-    object.Member("description", ValueChangeJson(diff.m_description, [](const std::u16string& v) {
-                      return ToUtf8(v);
-                  }));
-    object.Member("scale_factor", ValueChangeJson(diff.m_scaleFactor, RealJson));
-    object.Member("apply_factor",
-                  ValueChangeJson(diff.m_applyFactor, [](std::int32_t v) { return v != 0; }));
-    object.Array("custom_lineweights", diff.m_lineweights,
-                 [](const compare::CLineweightChange& change) {
-                     return Json{{"lineweight", change.m_nLineweight},
-                                 {"old", OptionalReal(change.m_old)},
-                                 {"new", OptionalReal(change.m_new)}};
-                 });
-    object.Array("plot_styles", diff.m_styles,
-                 [&](const CStyleDiff& style) { return StyleJson(style, first, second); });
-    object.Member("summary", SummaryJson(diff));
+    object.PathMember("first", firstPath);
+    object.PathMember("second", secondPath);
+    // "same" comes before the differences: a first look that stops at the first difference.
+    object.Member("same", same ? *same : compare::SameTables(first, second));
+    JsonReport report(object, first, second, out);
+    const compare::CDiffSummary summary = compare::VisitTableDiff(first, second, report);
+    report.End();
+    object.Member("summary", SummaryJson(summary));
     object.End();
+    return summary;
 }
 
 } // namespace cli::diff

@@ -3,6 +3,7 @@
 // The comparison as JSON, written as it is made.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -26,18 +27,30 @@ public:
         return m_out;
     }
     void Member(std::string_view key, const Json& value) { Key(key) << Dump(value); }
+    // A path under `key`, and where it is not UTF-8 (so that its shown form may stand for
+    // another's too), its exact bytes as hexadecimal digits under `key` + "_bytes".
+    void PathMember(std::string_view key, const std::filesystem::path& path);
+    // An array written an element at a time: BeginArray, any number of Element, EndArray.
+    void BeginArray(std::string_view key) {
+        Key(key);
+        m_bArrayEmpty = true;
+    }
+    void Element(const Json& value) {
+        m_out << (m_bArrayEmpty ? "[\n" : ",\n") << Pad(m_depth + 2) << Dump(value);
+        m_bArrayEmpty = false;
+    }
+    void EndArray() {
+        if (m_bArrayEmpty)
+            m_out << "[]";
+        else
+            m_out << '\n' << Pad(m_depth + 1) << ']';
+    }
     template <typename Range, typename ToJson>
     void Array(std::string_view key, const Range& items, ToJson toJson) {
-        std::ostream& out = Key(key);
-        bool empty = true;
-        for (const auto& item : items) {
-            out << (empty ? "[\n" : ",\n") << Pad(m_depth + 2) << Dump(toJson(item));
-            empty = false;
-        }
-        if (empty)
-            out << "[]";
-        else
-            out << '\n' << Pad(m_depth + 1) << ']';
+        BeginArray(key);
+        for (const auto& item : items)
+            Element(toJson(item));
+        EndArray();
     }
     void End() { m_out << '\n' << Pad(m_depth) << '}'; }
 
@@ -49,13 +62,18 @@ private:
     std::ostream& m_out;
     int m_depth;
     bool m_bEmpty = true;
+    bool m_bArrayEmpty = true;
 };
 
-Json SummaryJson(const compare::CTableDiff& diff);
+Json SummaryJson(const compare::CDiffSummary& diff);
 
-// The whole comparison of two files as one object, its members indented for `depth`.
-void WriteDiffJson(const std::filesystem::path& firstPath, const std::filesystem::path& secondPath,
-                   const compare::CTableDiff& diff, const CPlotStyleTable& first,
-                   const CPlotStyleTable& second, std::ostream& out, int depth);
+// The whole comparison of two files as one object, its members indented for `depth`, written as
+// the comparison finds each difference. `same`, when the caller knows it already, saves the look
+// ahead that the object's "same" member needs. Returns what was compared.
+compare::CDiffSummary WriteDiffJson(const std::filesystem::path& firstPath,
+                                    const std::filesystem::path& secondPath,
+                                    const CPlotStyleTable& first, const CPlotStyleTable& second,
+                                    std::ostream& out, int depth,
+                                    std::optional<bool> same = std::nullopt);
 
 } // namespace cli::diff

@@ -8,6 +8,7 @@
 #include "PlotStyleFile.h"
 #include "TableInput.h"
 #include "TerminalText.h"
+#include "Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -72,21 +73,38 @@ bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::o
 
 } // namespace
 
-std::optional<compare::CTableDiff> LoadAndCompare(const fs::path& firstPath,
-                                                  const fs::path& secondPath,
-                                                  CPlotStyleTable& first, CPlotStyleTable& second,
-                                                  std::ostream& err, std::istream* in) {
+bool LoadBoth(const fs::path& firstPath, const fs::path& secondPath, CPlotStyleTable& first,
+              CPlotStyleTable& second, std::ostream& err, std::istream* in) {
     const bool firstLoaded = Load(firstPath, in, first, err);
     const bool secondLoaded = Load(secondPath, in, second, err);
-    if (!firstLoaded || !secondLoaded)
-        return std::nullopt;
+    return firstLoaded && secondLoaded;
+}
+
+bool WithinMemory(const fs::path& firstPath, const fs::path& secondPath, std::ostream& err,
+                  const std::function<void()>& compare) {
     try {
-        return compare::CompareTables(first, second);
+        compare();
+        return true;
     } catch (const std::bad_alloc&) {
         err << ProgramName << ": " << Shown(firstPath) << ", " << Shown(secondPath)
             << ": not enough memory to compare them\n";
-        return std::nullopt;
+        return false;
     }
+}
+
+std::optional<std::string> BytesUnlessUtf8(const fs::path& path) {
+    const std::string bytes = PathBytes(path);
+    if (IsWellFormedUtf8(bytes))
+        return std::nullopt;
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0xF];
+    }
+    return hex;
 }
 
 } // namespace cli::diff

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -63,11 +64,19 @@ std::string_view ChangeName(compare::StyleChange change);
 std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
                                        const CPlotStyleTable& first, const CPlotStyleTable& second);
 
-// Loads both files, each telling the user why it failed, and compares them. Nothing is left for
-// standard output when either file or the comparison fails. A path of "-" is read from `in`.
-std::optional<compare::CTableDiff> LoadAndCompare(const std::filesystem::path& firstPath,
-                                                  const std::filesystem::path& secondPath,
-                                                  CPlotStyleTable& first, CPlotStyleTable& second,
-                                                  std::ostream& err, std::istream* in = nullptr);
+// Loads both files, each telling the user why it failed. Nothing is left for standard output when
+// either fails. A path of "-" is read from `in`.
+bool LoadBoth(const std::filesystem::path& firstPath, const std::filesystem::path& secondPath,
+              CPlotStyleTable& first, CPlotStyleTable& second, std::ostream& err,
+              std::istream* in = nullptr);
+
+// Runs `compare`, which compares the two files' tables; false, after telling the user, when there
+// was not enough memory for it.
+bool WithinMemory(const std::filesystem::path& firstPath, const std::filesystem::path& secondPath,
+                  std::ostream& err, const std::function<void()>& compare);
+
+// A name's exact bytes as hexadecimal digits, when they are not UTF-8 and so cannot be told from
+// another name's once shown; nothing for a name in UTF-8.
+std::optional<std::string> BytesUnlessUtf8(const std::filesystem::path& path);
 
 } // namespace cli::diff

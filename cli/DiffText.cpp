@@ -52,42 +52,6 @@ std::string_view UnitsName(std::int32_t units) {
     return units == 1 ? "inches" : "millimetres";
 }
 
-void WriteTableLines(const CTableDiff& diff, const CPlotStyleTable& first,
-                     const CPlotStyleTable& second, std::ostream& out, std::string_view indent) {
-    if (diff.m_bKindsDiffer)
-        out << indent << "The first table is " << KindName(first) << ", the second "
-            << KindName(second) << "; styles are paired by name\n";
-    else if (const auto& aci = diff.m_aciTableAvailable)
-        out << indent << "aci_table_available: " << aci->m_old << Arrow << aci->m_new << '\n';
-    if (const auto& units = diff.m_lineweightDisplayUnits) {
-        out << indent << "custom_lineweight_display_units: " << units->m_old << Arrow
-            << units->m_new;
-        if (UnitsName(units->m_old) != UnitsName(units->m_new))
-            out << " (" << UnitsName(units->m_old) << Arrow << UnitsName(units->m_new) << ')';
-        else
-            out << " (not visible in the list)";
-        out << '\n';
-    }
-    if (const auto& description = diff.m_description)
-        out << indent << "description: " << Quoted(description->m_old) << Arrow
-            << Quoted(description->m_new) << '\n';
-    if (const auto& scale = diff.m_scaleFactor)
-        out << indent << "scale_factor: " << RealText(scale->m_old) << Arrow
-            << RealText(scale->m_new) << '\n';
-    if (const auto& apply = diff.m_applyFactor)
-        out << indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
-    for (const compare::CLineweightChange& change : diff.m_lineweights) {
-        out << indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
-        if (!change.m_old)
-            out << "added " << RealText(*change.m_new);
-        else if (!change.m_new)
-            out << "removed " << RealText(*change.m_old);
-        else
-            out << RealText(*change.m_old) << Arrow << RealText(*change.m_new);
-        out << '\n';
-    }
-}
-
 // The removed value in red and the added one in green, as diff --color shows lines.
 std::string Removed(const std::string& text, bool color) {
     return color ? "\x1b[31m" + text + "\x1b[0m" : text;
@@ -111,9 +75,77 @@ void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_
                                                           : " (not all visible in the list)\n");
 }
 
+// Writes each difference as a line (or a few) as the comparison finds it, and stops the
+// comparison once standard output fails.
+class TextReport : public compare::CDiffVisitor {
+public:
+    TextReport(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
+               std::string_view indent, bool color)
+        : m_first(first), m_second(second), m_out(out), m_indent(indent),
+          m_fieldIndent(std::string(indent) + "  "), m_bColor(color) {}
+
+    // The tables' own settings.
+    bool Begin(const compare::CDiffSummary& settings) override {
+        if (settings.m_bKindsDiffer)
+            m_out << m_indent << "The first table is " << KindName(m_first) << ", the second "
+                  << KindName(m_second) << "; styles are paired by name\n";
+        else if (const auto& aci = settings.m_aciTableAvailable)
+            m_out << m_indent << "aci_table_available: " << aci->m_old << Arrow << aci->m_new
+                  << '\n';
+        if (const auto& units = settings.m_lineweightDisplayUnits) {
+            m_out << m_indent << "custom_lineweight_display_units: " << units->m_old << Arrow
+                  << units->m_new;
+            if (UnitsName(units->m_old) != UnitsName(units->m_new))
+                m_out << " (" << UnitsName(units->m_old) << Arrow << UnitsName(units->m_new) << ')';
+            else
+                m_out << " (not visible in the list)";
+            m_out << '\n';
+        }
+        if (const auto& description = settings.m_description)
+            m_out << m_indent << "description: " << Quoted(description->m_old) << Arrow
+                  << Quoted(description->m_new) << '\n';
+        if (const auto& scale = settings.m_scaleFactor)
+            m_out << m_indent << "scale_factor: " << RealText(scale->m_old) << Arrow
+                  << RealText(scale->m_new) << '\n';
+        if (const auto& apply = settings.m_applyFactor)
+            m_out << m_indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
+        return static_cast<bool>(m_out);
+    }
+
+    bool Lineweight(const compare::CLineweightChange& change) override {
+        m_out << m_indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
+        if (!change.m_old)
+            m_out << "added " << RealText(*change.m_new);
+        else if (!change.m_new)
+            m_out << "removed " << RealText(*change.m_old);
+        else
+            m_out << RealText(*change.m_old) << Arrow << RealText(*change.m_new);
+        m_out << '\n';
+        return static_cast<bool>(m_out);
+    }
+
+    bool Style(CStyleDiff&& style) override {
+        m_out << m_indent << "Style " << Quoted(style.m_strName);
+        if (const std::optional<std::size_t> number = ColorNumber(style, m_first, m_second))
+            m_out << " (color " << *number << ')';
+        m_out << ' ' << ChangeName(style.m_change) << (style.m_fields.empty() ? "\n" : ":\n");
+        for (const CFieldChange& change : style.m_fields)
+            WriteFieldLines(change, m_out, m_fieldIndent, m_bColor);
+        return static_cast<bool>(m_out);
+    }
+
+private:
+    const CPlotStyleTable& m_first;
+    const CPlotStyleTable& m_second;
+    std::ostream& m_out;
+    std::string_view m_indent;
+    std::string m_fieldIndent;
+    bool m_bColor;
+};
+
 } // namespace
 
-std::string Summary(const CTableDiff& diff) {
+std::string Summary(const compare::CDiffSummary& diff) {
     std::string text = Count(diff.m_nChanged, "style", "styles") + " changed, " +
                        std::to_string(diff.m_nAdded) + " added, " +
                        std::to_string(diff.m_nRemoved) + " removed; lineweight table " +
@@ -125,19 +157,10 @@ std::string Summary(const CTableDiff& diff) {
     return text;
 }
 
-void WriteDetails(const CTableDiff& diff, const CPlotStyleTable& first,
-                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
-                  bool color) {
-    WriteTableLines(diff, first, second, out, indent);
-    const std::string fieldIndent = std::string(indent) + "  ";
-    for (const CStyleDiff& style : diff.m_styles) {
-        out << indent << "Style " << Quoted(style.m_strName);
-        if (const std::optional<std::size_t> number = ColorNumber(style, first, second))
-            out << " (color " << *number << ')';
-        out << ' ' << ChangeName(style.m_change) << (style.m_fields.empty() ? "\n" : ":\n");
-        for (const CFieldChange& change : style.m_fields)
-            WriteFieldLines(change, out, fieldIndent, color);
-    }
+compare::CDiffSummary WriteDetails(const CPlotStyleTable& first, const CPlotStyleTable& second,
+                                   std::ostream& out, std::string_view indent, bool color) {
+    TextReport report(first, second, out, indent, color);
+    return compare::VisitTableDiff(first, second, report);
 }
 
 void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,

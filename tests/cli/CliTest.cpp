@@ -755,6 +755,34 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
     }
 }
 
+TEST_F(Cli, DiffHoldsLittleMoreThanItsTwoTables) {
+#ifdef DOVADUDE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space "
+                    "limit can be set under it";
+#endif
+    // Two tables of a million custom lineweights, 8 MB each once loaded, that differ in every
+    // one of them: a list of the differences would take several times the tables.
+    for (const auto& [name, value] :
+         {std::pair{"weights1.ctb", "0.25"}, {"weights2.ctb", "0.35"}}) {
+        std::string block;
+        for (int i = 0; i < 256; ++i)
+            block += ' ' + std::to_string(i) + '=' + value + '\n';
+        std::string text = "description=\"\naci_table_available=TRUE\ncustom_lineweight_table{\n";
+        for (int i = 0; i < 1000000 / 256; ++i)
+            text += block;
+        text += "}\n";
+        ASSERT_TRUE(sample::WriteFile(Path(name), sample::MakeFile(text)));
+    }
+    constexpr rlim_t Limit = 70u << 20;
+    for (const char* mode : {"--brief", "--json", "--verbose"}) {
+        SCOPED_TRACE(mode);
+        const CliRun run = RunProgram({"diff", mode, Path("weights1.ctb"), Path("weights2.ctb")},
+                                      "/dev/null", Limit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 #endif // _WIN32
 
 } // namespace

@@ -196,6 +196,40 @@ TEST_F(DiffCli, TheTablesOwnSettingsAreReadAtItsLevelOnly) {
     }
 }
 
+TEST_F(DiffCli, DisplayUnitsAreNamedForWhatTheListShows) {
+    // 1 shows inches; every other value millimetres, so 0 and 2 look alike in the list.
+    const std::string styles = " 0{\n  name=\"Color_1\n }\n";
+    const auto tableIn = [&](int units) {
+        std::string text = Table(styles, " 0=0.25\n");
+        const std::string from = "custom_lineweight_display_units=1";
+        text.replace(text.find(from), from.size(),
+                     "custom_lineweight_display_units=" + std::to_string(units));
+        return text;
+    };
+    Write("units0.ctb", tableIn(0));
+    Write("units1.ctb", tableIn(1));
+    Write("units2.ctb", tableIn(2));
+    const std::string unchangedStyles =
+        "0 styles changed, 0 added, 0 removed; lineweight table changed\n";
+    // clang-format off
+    const struct {
+        const char* first;
+        const char* second;
+        std::string out;
+    } cases[] = {
+        {"units0.ctb", "units1.ctb", "custom_lineweight_display_units: 0 → 1 (millimetres → inches)\n"},
+        {"units1.ctb", "units2.ctb", "custom_lineweight_display_units: 1 → 2 (inches → millimetres)\n"},
+        {"units0.ctb", "units2.ctb", "custom_lineweight_display_units: 0 → 2 (not visible in the list)\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const DiffRun run = DiffWith({Path(c.first), Path(c.second)});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out + unchangedStyles);
+    }
+}
+
 struct StatusCase {
     const char* label;
     std::vector<std::string> args; // file names are in the test's folder
@@ -332,13 +366,74 @@ TEST_F(DiffFolders, JsonListsEveryCommonFile) {
 }
 
 TEST_F(DiffFolders, AFolderAndAFileCompareTheFileWithItsNamesake) {
-    const DiffRun run = DiffWith({"-q", Path("one"), Path("two/office.ctb")});
+    DiffRun run = DiffWith({"-q", Path("one"), Path("two/office.ctb")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Files " + (dir / "one" / "office.ctb").string() + " and " +
                            Path("two/office.ctb") + " differ\n");
+    run = DiffWith({"-q", Path("one/office.ctb"), Path("two")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Files " + Path("one/office.ctb") + " and " +
+                           (dir / "two" / "office.ctb").string() + " differ\n");
+    run = DiffWith({Path("one/same.ctb"), Path("two")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(DiffFolders, TheSameDamagedFileInBothIsTroubleNotSameness) {
+    fs::create_directories(dir / "damaged1");
+    fs::create_directories(dir / "damaged2");
+    ASSERT_TRUE(sample::WriteFile(Path("damaged1/x.ctb"), {1, 2, 3}));
+    ASSERT_TRUE(sample::WriteFile(Path("damaged2/x.ctb"), {1, 2, 3}));
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json);
+        std::vector<std::string> args = {Path("damaged1"), Path("damaged2")};
+        if (json)
+            args.insert(args.begin(), "--json");
+        const DiffRun run = DiffWith(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("x.ctb: The file is not a valid plot style table."),
+                  std::string::npos);
+        if (json) {
+            const auto parsed = nlohmann::json::parse(run.out);
+            EXPECT_EQ(parsed["same"], false);
+            EXPECT_EQ(parsed["files"][0]["status"], "failed");
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+    }
 }
 
 #ifndef _WIN32
+TEST_F(DiffFolders, NamesThatAreNotUtf8KeepTheirBytesInJson) {
+    // Two names that show alike, as "x\uFFFD.ctb": one file the same, one different, one only
+    // in the second folder.
+    Write("latin/one/x\xff.ctb", Before);
+    Write("latin/two/x\xff.ctb", Before);
+    Write("latin/one/x\xfe.ctb", Before);
+    Write("latin/two/x\xfe.ctb", After);
+    Write("latin/two/x\xfd.ctb", After);
+    Write("latin/one/plain.ctb", Before);
+    Write("latin/two/plain.ctb", Before);
+    const DiffRun run = DiffWith({"--json", "--verbose", Path("latin/one"), Path("latin/two")});
+    EXPECT_EQ(run.status, 1);
+    const auto json = nlohmann::json::parse(run.out);
+    std::vector<std::string> files;
+    for (const auto& file : json["files"])
+        files.push_back(file["name"].get<std::string>() + " " +
+                        file.value("name_bytes", std::string("-")) + " " +
+                        file["status"].get<std::string>());
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"plain.ctb - same", "x\uFFFD.ctb 78fe2e637462 different",
+                                        "x\uFFFD.ctb 78ff2e637462 same"}));
+    EXPECT_EQ(json["only_in_second"], nlohmann::json::parse(R"([
+        {"name": "x\ufffd.ctb", "name_bytes": "78fd2e637462"}])"));
+    EXPECT_EQ(json["files"][1]["diff"]["first"], Path("latin/one/x\uFFFD.ctb"));
+    const std::string firstBytes = json["files"][1]["diff"]["first_bytes"];
+    EXPECT_EQ(firstBytes.substr(firstBytes.size() - 12), "78fe2e637462");
+    EXPECT_EQ(json["files"][0].count("name_bytes"), 0u);
+    EXPECT_EQ(json.count("first_bytes"), 0u);
+}
+
 TEST_F(DiffFolders, NamesReachTheTerminalWithoutTheirControlCharacters) {
     Write("ctl/one/a\x1b]0;x\x07.ctb", Before);
     Write("ctl/two/a\x1b]0;x\x07.ctb", After);
