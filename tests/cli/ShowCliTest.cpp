@@ -97,7 +97,9 @@ TEST_F(ShowCli, ChoosesStylesAndColumns) {
 }
 
 TEST_F(ShowCli, LongValuesWrapUnderTheirColumnAtTheWidth) {
-#ifndef _WIN32
+#ifdef _WIN32
+    _putenv_s("COLUMNS", "40");
+#else
     setenv("COLUMNS", "40", 1);
 #endif
     const CliRun run = RunWith({"show", "--style", "2", "--columns", "Name,Description", file});
@@ -107,6 +109,11 @@ TEST_F(ShowCli, LongValuesWrapUnderTheirColumnAtTheWidth) {
                               "Description  a description long enough\n"
                               "             to need three lines at\n"
                               "             forty columns\n");
+#ifdef _WIN32
+    _putenv_s("COLUMNS", "");
+#else
+    unsetenv("COLUMNS");
+#endif
 }
 
 TEST_F(ShowCli, StandardInputStandsForAFile) {
