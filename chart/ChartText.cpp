@@ -1,30 +1,13 @@
 #include <array>
 
 #include "ChartLayout.h"
+#include "Utf8Append.h"
 
 namespace chart {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void PutUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // A name may hold anything its file held: a line break would break the row, and what XML or a
 // font cannot take would vanish, so these all become one visible mark.
@@ -131,7 +114,7 @@ std::string DisplayText(std::u16string_view text) {
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        PutUtf8(Displayable(c), out);
+        AppendUtf8(out, Displayable(c));
     }
     return out;
 }
@@ -140,7 +123,7 @@ std::string DisplayText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();)
-        PutUtf8(Displayable(NextUtf8(utf8, pos)), out);
+        AppendUtf8(out, Displayable(NextUtf8(utf8, pos)));
     return out;
 }
 
