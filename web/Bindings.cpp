@@ -26,6 +26,8 @@ namespace {
 
 web::LoadedRows g_rows;
 std::string g_csv;
+web::CChartPages g_chart; // the Chart view's table, kept until chartClose
+std::string g_chartPage;
 
 // The fixed texts as JavaScript strings (embind takes std::string as UTF-8).
 val Text(std::u16string_view text) {
@@ -268,6 +270,36 @@ val Csv(std::uintptr_t cells, std::size_t cellCount, std::uintptr_t cellEnds,
                                              reinterpret_cast<const std::uint8_t*>(g_csv.data())));
 }
 
+// ---- The Chart view ------------------------------------------------------------------------
+
+// Loads the file that `reader` reads for its pen chart on `paper` (0 A4, 1 Letter, 2 A3), with
+// `fileName` in the chart's header. The table stays here for chartPage until the next chartOpen
+// or chartClose.
+val ChartOpen(val reader, std::string fileName, int paper) {
+    const chart::Paper papers[] = {chart::Paper::A4, chart::Paper::Letter, chart::Paper::A3};
+    g_chart = {};
+    std::vector<unsigned char> buffer;
+    const plotstyle::LoadOutcome outcome =
+        g_chart.Load(Pieces(reader, buffer), fileName, papers[paper >= 0 && paper < 3 ? paper : 0]);
+    val result = val::object();
+    result.set("outcome", static_cast<int>(outcome));
+    result.set("pages", g_chart.PageCount());
+    return result;
+}
+
+// One page of the open chart as the bytes of its SVG file; valid until the next call.
+val ChartPage(std::size_t index) {
+    g_chartPage = std::string();
+    g_chartPage = g_chart.PageSvg(index);
+    return val(emscripten::typed_memory_view(
+        g_chartPage.size(), reinterpret_cast<const std::uint8_t*>(g_chartPage.data())));
+}
+
+void ChartClose() {
+    g_chart = {};
+    g_chartPage = std::string();
+}
+
 // A small table as a file: its text in stored (uncompressed) zlib blocks behind the header.
 std::vector<unsigned char> WarmUpFile(int change = 0) {
     std::string text = "custom_lineweight_display_units=1\naci_table_available=TRUE\nplot_style{\n";
@@ -326,6 +358,7 @@ void WarmUp() {
 void Release() {
     g_rows = {};
     g_csv = std::string();
+    g_chartPage = std::string();
 }
 
 } // namespace
@@ -342,6 +375,9 @@ EMSCRIPTEN_BINDINGS(dovadude) {
     emscripten::function("load", &Load);
     emscripten::function("compare", &Compare);
     emscripten::function("csv", &Csv);
+    emscripten::function("chartOpen", &ChartOpen);
+    emscripten::function("chartPage", &ChartPage);
+    emscripten::function("chartClose", &ChartClose);
     emscripten::function("warmUp", &WarmUp);
     emscripten::function("release", &Release);
 }

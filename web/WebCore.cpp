@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AnsiDecoder.h"
+#include "ChartCanvas.h"
 #include "CsvContent.h"
 #include "StyleColumns.h"
 
@@ -160,6 +161,28 @@ ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) 
         compared.m_bOutOfMemory = true;
     }
     return compared;
+}
+
+plotstyle::LoadOutcome CChartPages::Load(const PieceSource& pieces, std::string_view fileName,
+                                         chart::Paper paper) {
+    m_layout.reset();
+    m_table = std::make_unique<CPlotStyleTable>();
+    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStylePieces(pieces, *m_table);
+    if (outcome != plotstyle::LoadOutcome::Loaded)
+        m_table.reset();
+    else
+        m_layout = std::make_unique<chart::CChartLayout>(*m_table, fileName, paper);
+    return outcome;
+}
+
+std::string CChartPages::PageSvg(std::size_t index) const {
+    std::string svg;
+    if (index < PageCount())
+        chart::WriteSvgPage(*m_layout, index, [&svg](std::string_view bytes) {
+            svg.append(bytes);
+            return true;
+        });
+    return svg;
 }
 
 std::string CsvFromCells(std::u16string_view cells, std::span<const std::uint32_t> cellEnds) {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ChartLayout.h"
 #include "PlotStyleFile.h"
 #include "TableDiff.h"
 
@@ -63,6 +65,24 @@ struct ComparedFiles {
 };
 
 ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second);
+
+// The pen chart of a file for the page's Chart view, kept while the view shows it so that its
+// pages are laid out one at a time as they are asked for. Each page is the SVG document that
+// `dovadude-cli chart FILE -o OUT.svg` writes for it, given the same file name.
+class CChartPages {
+public:
+    // Loads the file; no pages unless the outcome is Loaded.
+    plotstyle::LoadOutcome Load(const PieceSource& pieces, std::string_view fileName,
+                                chart::Paper paper);
+    std::size_t PageCount() const { return m_layout ? m_layout->PageCount() : 0; }
+    // The page at `index` (from 0) as SVG; empty for a page that is not there.
+    std::string PageSvg(std::size_t index) const;
+
+private:
+    // The layout refers to the table: both live on the heap, so the pages can be moved.
+    std::unique_ptr<CPlotStyleTable> m_table;
+    std::unique_ptr<chart::CChartLayout> m_layout;
+};
 
 // The exported CSV file's bytes for the rows the list shows, given as LoadRows gives them (no
 // rows before any load: the title line alone).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AnsiDecoder.h"
+#include "ChartCanvas.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
@@ -182,6 +183,39 @@ TEST(CompareFiles, ComparesOnlyWhenBothLoad) {
     EXPECT_EQ(damaged.m_first, LoadOutcome::Loaded);
     EXPECT_EQ(damaged.m_second, LoadOutcome::NotPlotStyleTable);
     EXPECT_FALSE(damaged.m_diff);
+}
+
+// The page's chart is the CLI's: the same layout of the same table under the same name, page by
+// page, whatever paper; a file that fails to load has no pages.
+TEST(ChartPages, AreTheSvgPagesOfTheTablesLayoutUnderItsName) {
+    const std::vector<unsigned char> file = sample::MakeFile(sample::ColorDependentText(255));
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleBytes(file, table), LoadOutcome::Loaded);
+    for (chart::Paper paper : {chart::Paper::A4, chart::Paper::Letter, chart::Paper::A3}) {
+        SCOPED_TRACE(static_cast<int>(paper));
+        web::CChartPages pages;
+        ASSERT_EQ(pages.Load(InPieces(file, 4096), "pens \xc3\xa9.ctb", paper),
+                  LoadOutcome::Loaded);
+        const chart::CChartLayout layout(table, "pens \xc3\xa9.ctb", paper);
+        ASSERT_GT(layout.PageCount(), 1u);
+        ASSERT_EQ(pages.PageCount(), layout.PageCount());
+        for (std::size_t page = 0; page < layout.PageCount(); ++page) {
+            std::string expected;
+            chart::WriteSvgPage(layout, page, [&expected](std::string_view bytes) {
+                expected.append(bytes);
+                return true;
+            });
+            EXPECT_EQ(pages.PageSvg(page), expected);
+        }
+        EXPECT_EQ(pages.PageSvg(layout.PageCount()), "");
+    }
+    web::CChartPages pages;
+    ASSERT_EQ(pages.Load(InPieces(file, 4096), "a.ctb", chart::Paper::A4), LoadOutcome::Loaded);
+    const std::vector<unsigned char> bad(200, 'x');
+    EXPECT_EQ(pages.Load(InPieces(bad, 70), "b.ctb", chart::Paper::A4),
+              LoadOutcome::NotPlotStyleTable);
+    EXPECT_EQ(pages.PageCount(), 0u);
+    EXPECT_EQ(pages.PageSvg(0), "");
 }
 
 TEST(CsvFromCells, WithoutRowsIsTheTitleLineAlone) {

@@ -175,9 +175,13 @@
                                                               : list.tableName)
                                                   : "Dovadude"), ".csv");
         const reply = await post({ type: "csv", cells: list.cells, cellEnds: list.cellEnds });
-        if (!reply.bytes)
-            return;
-        const url = URL.createObjectURL(new Blob([reply.bytes], { type: "text/csv" }));
+        if (reply.bytes)
+            save(reply.bytes, "text/csv", name);
+    }
+
+    // Hands `bytes` to the browser as a download named `name`.
+    function save(bytes, type, name) {
+        const url = URL.createObjectURL(new Blob([bytes], { type }));
         const link = document.createElement("a");
         link.href = url;
         link.download = name;
@@ -636,7 +640,7 @@
 
     // ---- Views ---------------------------------------------------------------------------------
 
-    // The list is one view; others (compare.js) take its place and return to it.
+    // The list is one view; others (compare.js, chart.js) take its place and return to it.
     const views = new Map([["list", ui.listView]]);
 
     function showView(name) {
@@ -675,7 +679,7 @@
 
     window.dovadude = {
         ui, list, post, showMessage, announce, showView, views, hooks, ready, versioned,
-        core: () => core,
+        downloadName, save, core: () => core,
     };
 
     async function start() {

@@ -1,10 +1,12 @@
 // The page's worker: runs the core (dovadude-core.js, joined in front of this file by the page)
-// so that a huge or hostile file never holds up the page. It keeps nothing between requests:
-// the rows live in the page, which sends them back for Output.
+// so that a huge or hostile file never holds up the page. It keeps nothing between requests but
+// the table of the chart on show: the rows live in the page, which sends them back for Output.
 "use strict";
 
 let core = null;
 let loaded = 0; // the outcome of a load that succeeded
+let chartTicket = 0; // the page's number for the chart whose table the core holds
+let chartPages = 0;
 
 // The core aborts when an allocation fails where it cannot report it; its state is then lost,
 // and the page starts a new worker.
@@ -72,6 +74,30 @@ function compareFiles(id, first, second) {
                   outOfMemory: result.outOfMemory, diff: result.diff });
 }
 
+// Pages `first` to `first + count - 1` of the chart that the page numbers `ticket`, as the bytes
+// of their SVG files. A chart the core does not hold (a new one, or a new worker) is loaded
+// from its file first.
+function chart(id, request) {
+    if (request.ticket !== chartTicket) {
+        chartTicket = 0;
+        const outcome = core.outcomeBeforeReading(request.file.size);
+        if (outcome !== loaded)
+            return postMessage({ id, outcome });
+        const opened = core.chartOpen(fileReader(request.file), request.file.name, request.paper);
+        if (opened.outcome !== loaded)
+            return postMessage({ id, outcome: opened.outcome });
+        chartTicket = request.ticket;
+        chartPages = opened.pages;
+    }
+    const pages = [];
+    const end = Math.min(chartPages, request.first + request.count);
+    for (let page = request.first; page < end; ++page)
+        pages.push(core.chartPage(page).slice());
+    core.release();
+    postMessage({ id, outcome: loaded, pageCount: chartPages, pages },
+                pages.map((bytes) => bytes.buffer));
+}
+
 function csv(id, cells, cellEnds) {
     const cellsPointer = copyIn(cells);
     const endsPointer = copyIn(cellEnds);
@@ -108,6 +134,12 @@ onmessage = async (event) => {
             load(request.id, request.file);
         } else if (request.type === "compare") {
             compareFiles(request.id, request.first, request.second);
+        } else if (request.type === "chart") {
+            chart(request.id, request);
+        } else if (request.type === "chart-close") {
+            chartTicket = 0;
+            core.chartClose();
+            postMessage({ id: request.id });
         } else if (request.type === "csv") {
             csv(request.id, request.cells, request.cellEnds);
         }

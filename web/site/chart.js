@@ -1,0 +1,230 @@
+// The open table's pen chart in place of the list: the worker lays it out with the core's chart
+// (that of `dovadude-cli chart`) and gives each page as the bytes of its SVG file; this file
+// draws the pages, downloads them as they are, and lets the browser's Print print them, one page
+// per sheet (style.css).
+"use strict";
+
+(() => {
+    const app = window.dovadude;
+    const $ = (id) => document.getElementById(id);
+    const ui = {
+        button: $("chart"), view: $("chart-view"), caption: $("chart-caption"),
+        summary: $("chart-summary"), paper: $("chart-paper"), download: $("chart-download"),
+        print: $("chart-print"), back: $("chart-back"), pages: $("chart-pages"),
+    };
+    // As the core numbers them; the class names the print style sheet's page size.
+    const papers = [{ name: "A4", className: "a4", width: 210, height: 297 },
+                    { name: "Letter", className: "letter", width: 215.9, height: 279.4 },
+                    { name: "A3", className: "a3", width: 297, height: 420 }];
+    // Pages asked of the worker at a time.
+    const batch = 8;
+    // A chart of up to this many pages is drawn whole at once; a longer one as its pages come
+    // into view (and whole before Print or Download).
+    const drawnAtOnce = 60;
+    const utf8 = new TextDecoder("utf-8");
+    let chart = null; // { ticket, file, name, paper, pageCount, svgs, asked, elements }
+    let nextTicket = 1;
+
+    // From the button pressed to the chart drawn, for the tests and for measuring.
+    window.dovadudeCharts = [];
+
+    function failed(reply) {
+        const core = app.core();
+        if (reply.crashed)
+            app.showMessage(core.messages[core.crashOutcome]);
+        else if (reply.outcome !== core.loadedOutcome)
+            app.showMessage(core.messages[reply.outcome]);
+        else
+            return false;
+        return true;
+    }
+
+    // ---- Pages ---------------------------------------------------------------------------------
+
+    function drawPage(state, index, bytes) {
+        state.svgs[index] = bytes;
+        const element = state.elements[index];
+        if (!element || element.firstChild)
+            return;
+        const svg = new DOMParser().parseFromString(utf8.decode(bytes), "image/svg+xml")
+            .documentElement;
+        if (svg.namespaceURI !== "http://www.w3.org/2000/svg")
+            return;
+        element.append(document.importNode(svg, true));
+        element.classList.add("drawn");
+    }
+
+    // The batch of pages that holds `index`, asked of the worker once; false when it failed.
+    function fetchPages(state, index) {
+        const first = index - index % batch;
+        if (!state.asked.has(first)) {
+            state.asked.set(first, app.post({
+                type: "chart", ticket: state.ticket, file: state.file, paper: state.paper,
+                first, count: batch,
+            }).then((reply) => {
+                if (state !== chart)
+                    return false;
+                if (failed(reply)) {
+                    state.asked.delete(first);
+                    return false;
+                }
+                if (first === 0 && state.elements.length === 0) {
+                    state.pageCount = reply.pageCount;
+                    placePages(state);
+                }
+                reply.pages.forEach((bytes, i) => drawPage(state, first + i, bytes));
+                return true;
+            }));
+        }
+        return state.asked.get(first);
+    }
+
+    async function fetchAll(state) {
+        for (let first = 0; first < state.pageCount; first += batch)
+            if (!await fetchPages(state, first))
+                return false;
+        return true;
+    }
+
+    // Pages of a long chart are asked for as they come near the view.
+    const observer = new IntersectionObserver((entries) => {
+        for (const entry of entries) {
+            if (!entry.isIntersecting || !chart)
+                continue;
+            const index = Number(entry.target.dataset.page);
+            observer.unobserve(entry.target);
+            fetchPages(chart, index);
+        }
+    }, { root: ui.pages, rootMargin: "100% 0px" });
+
+    function placePages(state) {
+        observer.disconnect();
+        const paper = papers[state.paper];
+        state.elements = [];
+        for (let index = 0; index < state.pageCount; ++index) {
+            const element = document.createElement("div");
+            element.className = `chart-page ${paper.className}`;
+            element.dataset.page = index;
+            element.setAttribute("role", "group");
+            element.setAttribute("aria-label", `Page ${index + 1} of ${state.pageCount}`);
+            element.style.aspectRatio = `${paper.width} / ${paper.height}`;
+            state.elements.push(element);
+        }
+        ui.pages.replaceChildren(...state.elements);
+    }
+
+    // ---- Opening -------------------------------------------------------------------------------
+
+    async function open(paper) {
+        const file = app.list.file;
+        if (!file)
+            return;
+        const started = performance.now();
+        const state = { ticket: nextTicket++, file, name: app.list.tableName, paper,
+                        pageCount: 0, svgs: [], asked: new Map(), elements: [] };
+        const previous = chart;
+        chart = state;
+        app.announce(`Drawing the pen chart of ${state.name}`);
+        ui.button.setAttribute("aria-busy", "true");
+        const ok = await fetchPages(state, 0);
+        ui.button.removeAttribute("aria-busy");
+        if (state !== chart)
+            return;
+        if (!ok) {
+            chart = previous;
+            if (previous)
+                ui.paper.value = String(previous.paper);
+            window.dovadudeCharts.push({ name: state.name, outcome: "failed",
+                                         ms: performance.now() - started });
+            return;
+        }
+        ui.paper.value = String(paper);
+        ui.caption.textContent = `Pen chart: ${state.name}`;
+        const pages = `${state.pageCount} page${state.pageCount === 1 ? "" : "s"}`;
+        ui.summary.textContent = `${pages}, ${papers[paper].name}`;
+        const wasShown = !ui.view.hidden;
+        app.showView("chart");
+        if (!wasShown) {
+            ui.pages.scrollTop = 0;
+            ui.back.focus();
+        }
+        if (state.pageCount <= drawnAtOnce)
+            await fetchAll(state);
+        else
+            for (const element of state.elements)
+                if (!element.firstChild)
+                    observer.observe(element);
+        if (state !== chart)
+            return;
+        app.announce(`Pen chart: ${pages}`);
+        requestAnimationFrame(() => {
+            window.dovadudeCharts.push({ name: state.name, outcome: "drawn", pages: state.pageCount,
+                                         paper: papers[paper].name,
+                                         ms: performance.now() - started });
+        });
+    }
+
+    function leave() {
+        if (ui.view.hidden)
+            return;
+        app.showView("list");
+        app.ui.table.focus();
+    }
+
+    // ---- Download and print --------------------------------------------------------------------
+
+    // Each page as its own SVG file, as dovadude-cli chart writes them: NAME-chart.svg for a
+    // chart of one page, else NAME-chart-1.svg, NAME-chart-2.svg, ...
+    async function download() {
+        const state = chart;
+        if (!state || !await fetchAll(state))
+            return;
+        const dot = state.name.lastIndexOf(".");
+        const stem = `${dot > 0 ? state.name.slice(0, dot) : state.name}-chart`;
+        for (let index = 0; index < state.pageCount; ++index) {
+            const suffix = state.pageCount === 1 ? ".svg" : `-${index + 1}.svg`;
+            app.save(state.svgs[index], "image/svg+xml", app.downloadName(stem, suffix));
+        }
+    }
+
+    async function print() {
+        const state = chart;
+        if (!state)
+            return;
+        app.announce(`Preparing ${state.pageCount} page${state.pageCount === 1 ? "" : "s"}`);
+        if (await fetchAll(state) && state === chart)
+            window.print();
+    }
+
+    // ---- Wiring --------------------------------------------------------------------------------
+
+    app.views.set("chart", ui.view);
+    app.hooks.loaded.push(() => {
+        ui.button.hidden = false;
+        // A new table: the chart of the last one is gone, in the page and in the worker.
+        if (chart) {
+            chart = null;
+            observer.disconnect();
+            ui.pages.replaceChildren();
+            app.post({ type: "chart-close" });
+        }
+    });
+    ui.button.addEventListener("click", () => {
+        if (chart && chart.file === app.list.file) {
+            app.showView("chart");
+            ui.back.focus();
+        } else {
+            open(Number(ui.paper.value));
+        }
+    });
+    ui.paper.addEventListener("change", () => open(Number(ui.paper.value)));
+    ui.download.addEventListener("click", download);
+    ui.print.addEventListener("click", print);
+    ui.back.addEventListener("click", leave);
+    ui.view.addEventListener("keydown", (event) => {
+        if (event.key === "Escape") {
+            event.preventDefault();
+            leave();
+        }
+    });
+})();
