@@ -358,11 +358,12 @@ await test("the keyboard reaches every control and selects rows", async () => {
     await dropFile(page, fixture("named-3.stb"));
     await waitForLoad(page, 1);
     const order = [];
-    for (let i = 0; i < 7; ++i) {
+    for (let i = 0; i < 8; ++i) {
         await page.keyboard.press("Tab");
         order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assertEqual(order.slice(0, 6), ["path", "browse", "output", "styles", "compare", "contact"],
+    assertEqual(order.slice(0, 7),
+                ["path", "browse", "output", "styles", "compare", "chart", "contact"],
                 "tab order");
     await page.focus("#styles");
     await page.keyboard.press("Home");
@@ -617,6 +618,9 @@ await test("axe finds nothing at three sizes, empty, loaded and with a message; 
         await chooseFile(page, fixture("office-pens.stb"));
         await waitForLoad(page, 1);
         await axeViolations(page, `${width} px, loaded`);
+        await openChart(page, 1);
+        await axeViolations(page, `${width} px, chart`);
+        await page.click("#chart-back");
         await chooseFile(page, fixture("not-zlib.ctb"));
         await page.waitForSelector("#message[open]");
         await axeViolations(page, `${width} px, message`);
@@ -906,6 +910,164 @@ await test("compare: what the page shows is dovadude-cli diff --json's, field by
     assertEqual((await shownComparison(page)).summary,
                 "1 style changed, 0 added, 0 removed; lineweight table unchanged", "dropped");
     fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
+// ---- Chart ---------------------------------------------------------------------------------
+
+// dovadude-cli chart's SVG pages of `file`: each page's bytes, its swatches' fills and its texts.
+function cliChart(file, paper, env = {}) {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-chart-"));
+    execFileSync(cli, ["chart", file, "--paper", paper, "-o", path.join(scratch, "chart.svg")],
+                 { env: { ...process.env, LC_ALL: "C", ...env } });
+    const names = fs.readdirSync(scratch);
+    const pages = names.length === 1 ? [fs.readFileSync(path.join(scratch, names[0]))]
+        : names.map((_, i) => fs.readFileSync(path.join(scratch, `chart-${i + 1}.svg`)));
+    fs.rmSync(scratch, { recursive: true, force: true });
+    const unescape = (text) => text.replaceAll("&lt;", "<").replaceAll("&gt;", ">")
+        .replaceAll("&amp;", "&");
+    return pages.map((bytes) => {
+        const svg = bytes.toString("utf8");
+        return {
+            bytes,
+            fills: [...svg.matchAll(/<rect class="swatch"[^>]* fill="([^"]+)"/g)].map((m) => m[1]),
+            texts: [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => unescape(m[1])),
+        };
+    });
+}
+
+// What the Chart view draws: each page's swatch fills and texts, read from its inline SVG.
+async function shownChart(page) {
+    return page.$$eval("#chart-pages .chart-page", (pages) => pages.map((element) => ({
+        fills: [...element.querySelectorAll("rect.swatch")].map((r) => r.getAttribute("fill")),
+        texts: [...element.querySelectorAll("text")].map((t) => t.textContent),
+    })));
+}
+
+async function openChart(page, count) {
+    await page.click("#chart");
+    await page.waitForFunction((n) => window.dovadudeCharts.length >= n, { timeout: 120000 }, count);
+    return page.evaluate(() => window.dovadudeCharts.at(-1));
+}
+
+// The PDF that printing the page gives: its page count and first page's size in points.
+async function printed(page) {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-print-"));
+    const file = path.join(scratch, "printed.pdf");
+    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+    const info = execFileSync("pdfinfo", [file]).toString();
+    const text = execFileSync("pdftotext", [file, "-"]).toString();
+    fs.rmSync(scratch, { recursive: true, force: true });
+    const size = info.match(/Page size:\s+([\d.]+) x ([\d.]+) pts/);
+    return { pages: Number(info.match(/Pages:\s+(\d+)/)[1]),
+             size: [Math.round(Number(size[1])), Math.round(Number(size[2]))], text };
+}
+
+await test("chart: the CLI's pages, one row per style, downloaded as they are, printed one per sheet",
+           async () => {
+    // Colour-dependent, named with "Use object color", and Japanese names under code page 932.
+    const cases = [["colour-255.ctb", "", {}], ["swatches.stb", "", {}],
+                   ["japanese.ctb", "?codepage=932", { LC_ALL: "ja_JP.UTF-8" }]];
+    for (const [name, query, env] of cases) {
+        const { page } = await openPage(query);
+        const file = fixture(name);
+        await chooseFile(page, file);
+        await waitForLoad(page, 1);
+        const drawn = await openChart(page, 1);
+        const expected = cliChart(file, "a4", env);
+        assertEqual([drawn.outcome, drawn.pages, drawn.paper], ["drawn", expected.length, "A4"],
+                    `${name}: drawn`);
+        if (name === "colour-255.ctb")
+            timings.chart255 = drawn.ms;
+        const shown = await shownChart(page);
+        assertEqual(shown, expected.map(({ fills, texts }) => ({ fills, texts })),
+                    `${name}: swatches and texts`);
+        // Drawn at the sizes the chart gives them: none of the page's own styles reach them.
+        assertEqual(await page.$$eval("#chart-pages rect.swatch", (rects) => rects
+            .filter((r) => r.getBBox().width !== Number(r.getAttribute("width")) ||
+                           r.getBBox().height !== Number(r.getAttribute("height")))
+            .map((r) => r.outerHTML)), [], `${name}: swatches drawn at their size`);
+        // Every style's name, once and in table order, from the first page to the last.
+        const styles = JSON.parse(execFileSync(cli, ["json", file],
+            { env: { ...process.env, LC_ALL: "C", ...env } })).plot_styles.map((s) => s.name);
+        const texts = shown.flatMap((p) => p.texts);
+        let at = 0;
+        for (const style of styles) {
+            at = texts.indexOf(style, at);
+            if (at < 0)
+                throw new Error(`${name}: no row for style ${style}`);
+            at++;
+        }
+        // Download SVG: each page's file, byte for byte the CLI's.
+        for (const old of fs.readdirSync(downloads))
+            fs.unlinkSync(path.join(downloads, old));
+        await page.click("#chart-download");
+        const stem = name.replace(/\.[^.]*$/, "-chart");
+        const names = expected.length === 1 ? [`${stem}.svg`]
+            : expected.map((_, i) => `${stem}-${i + 1}.svg`);
+        for (const [i, download] of names.entries()) {
+            const saved = path.join(downloads, download);
+            for (let wait = 0; wait < 200 && !fs.existsSync(saved); ++wait)
+                await new Promise((resolve) => setTimeout(resolve, 50));
+            if (!fs.existsSync(saved) || Buffer.compare(fs.readFileSync(saved), expected[i].bytes))
+                throw new Error(`${name}: ${download} is not dovadude-cli chart's page ${i + 1}: ` +
+                                `${fs.readdirSync(downloads)}`);
+        }
+        // Print: the chart alone, a page per sheet of A4, every style on it.
+        const pdf = await printed(page);
+        assertEqual([pdf.pages, pdf.size], [expected.length, [595, 842]], `${name}: printed`);
+        for (const style of styles.filter((s) => /^[\x20-\x7e]+$/.test(s)))
+            if (!pdf.text.includes(style))
+                throw new Error(`${name}: ${style} is not in the printed chart`);
+        if (pdf.text.includes("CTB File:"))
+            throw new Error(`${name}: the dialog was printed`);
+        await page.close();
+    }
+    // Letter and A3: the CLI's pages for that paper, printed on it; Escape returns to the list.
+    const { page } = await openPage();
+    await chooseFile(page, fixture("colour-255.ctb"));
+    await waitForLoad(page, 1);
+    await openChart(page, 1);
+    let charts = 1;
+    for (const [value, paper, size] of [["1", "letter", [612, 792]], ["2", "a3", [842, 1191]]]) {
+        await page.select("#chart-paper", value);
+        await page.waitForFunction((n) => window.dovadudeCharts.length >= n, {}, ++charts);
+        const expected = cliChart(fixture("colour-255.ctb"), paper);
+        assertEqual(await shownChart(page), expected.map(({ fills, texts }) => ({ fills, texts })),
+                    `${paper}: the chart`);
+        const pdf = await printed(page);
+        assertEqual([pdf.pages, pdf.size], [expected.length, size], `${paper}: printed`);
+    }
+    await page.setViewport({ width: 320, height: 640 });
+    await screenCheck(page, "chart at 320 px");
+    await page.focus("#chart-pages");
+    await page.keyboard.press("Escape");
+    assertEqual(await page.$eval("#chart-view", (view) => view.hidden), true, "left the chart");
+    assertEqual(await pageRows(page), desktopRows(fixture("colour-255.ctb")), "the list after");
+    await page.close();
+});
+
+await test("chart of 100,000 styles: shown at once, pages drawn as they come into view",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-100000.stb"));
+    await waitForLoad(page, 1);
+    const drawn = await openChart(page, 1);
+    timings.chart100000 = drawn.ms;
+    const count = await page.$$eval("#chart-pages .chart-page", (p) => p.length);
+    assertEqual(count, drawn.pages, "a place for every page");
+    const svgs = await page.$$eval("#chart-pages svg", (s) => s.length);
+    if (svgs === 0 || svgs > 40)
+        throw new Error(`${svgs} of ${count} pages drawn at once`);
+    await page.$eval("#chart-pages", (view) => { view.scrollTop = view.scrollHeight; });
+    await page.waitForFunction(() => {
+        const last = document.querySelector("#chart-pages .chart-page:last-child text:last-of-type");
+        return last !== null;
+    }, { timeout: 60000 });
+    const foot = await page.$$eval("#chart-pages .chart-page:last-child text",
+                                   (texts) => texts.map((t) => t.textContent));
+    if (!foot.includes(`page ${count} of ${count}`))
+        throw new Error(`the last page's texts: ${foot.slice(-3)}`);
     await page.close();
 });
 
