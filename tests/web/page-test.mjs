@@ -1021,6 +1021,16 @@ await test("chart: the CLI's pages, one row per style, downloaded as they are, p
                 throw new Error(`${name}: ${style} is not in the printed chart`);
         if (pdf.text.includes("CTB File:"))
             throw new Error(`${name}: the dialog was printed`);
+        // The view's Print button: the browser's Print, once every page is drawn.
+        await page.evaluate(() => {
+            window.print = () => {
+                window.printedPages = document.querySelectorAll("#chart-pages svg").length;
+            };
+        });
+        await page.click("#chart-print");
+        await page.waitForFunction(() => window.printedPages !== undefined);
+        assertEqual(await page.evaluate(() => window.printedPages), expected.length,
+                    `${name}: pages drawn when Print prints`);
         await page.close();
     }
     // Letter and A3: the CLI's pages for that paper, printed on it; Escape returns to the list.
@@ -1068,6 +1078,9 @@ await test("chart of 100,000 styles: shown at once, pages drawn as they come int
                                    (texts) => texts.map((t) => t.textContent));
     if (!foot.includes(`page ${count} of ${count}`))
         throw new Error(`the last page's texts: ${foot.slice(-3)}`);
+    // The browser's own Print prints the pages drawn so far, without a blank sheet for the others.
+    const drawnPages = await page.$$eval("#chart-pages .chart-page.drawn", (p) => p.length);
+    assertEqual((await printed(page)).pages, drawnPages, "pages printed");
     await page.close();
 });
 

@@ -46,11 +46,10 @@
         const element = state.elements[index];
         if (!element || element.firstChild)
             return;
-        const svg = new DOMParser().parseFromString(utf8.decode(bytes), "image/svg+xml")
-            .documentElement;
-        if (svg.namespaceURI !== "http://www.w3.org/2000/svg")
-            return;
-        element.append(document.importNode(svg, true));
+        // The page's own parser takes the document from its <svg> on (the XML declaration is
+        // no markup for it); the chart's texts are escaped, and the page runs no inline script.
+        const text = utf8.decode(bytes);
+        element.innerHTML = text.slice(text.indexOf("<svg"));
         element.classList.add("drawn");
     }
 
@@ -79,10 +78,17 @@
         return state.asked.get(first);
     }
 
+    // Every page, drawn; a long chart says how far it got.
     async function fetchAll(state) {
-        for (let first = 0; first < state.pageCount; first += batch)
+        const summary = ui.summary.textContent;
+        for (let first = 0; first < state.pageCount; first += batch) {
+            if (state.pageCount > drawnAtOnce && state === chart)
+                ui.summary.textContent = `${summary}: drawing page ${first + 1}`;
             if (!await fetchPages(state, first))
                 return false;
+        }
+        if (state === chart)
+            ui.summary.textContent = summary;
         return true;
     }
 
@@ -192,7 +198,10 @@
         if (!state)
             return;
         app.announce(`Preparing ${state.pageCount} page${state.pageCount === 1 ? "" : "s"}`);
-        if (await fetchAll(state) && state === chart)
+        ui.print.setAttribute("aria-busy", "true");
+        const ok = await fetchAll(state);
+        ui.print.removeAttribute("aria-busy");
+        if (ok && state === chart)
             window.print();
     }
 
