@@ -1057,6 +1057,30 @@ await test("chart: the CLI's pages, one row per style, downloaded as they are, p
     await page.close();
 });
 
+await test("chart: a table of no styles has its one page; a file gone since has its message",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("empty-text.ctb"));
+    await waitForLoad(page, 1);
+    const empty = await openChart(page, 1);
+    assertEqual([empty.outcome, empty.pages], ["drawn", 1], "no styles");
+    assertEqual((await shownChart(page)).map((p) => p.texts),
+                cliChart(fixture("empty-text.ctb"), "a4").map((p) => p.texts), "its texts");
+    await page.click("#chart-back");
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-chart-gone-"));
+    const gone = path.join(scratch, "gone.ctb");
+    fs.copyFileSync(fixture("named-3.stb"), gone);
+    await chooseFile(page, gone);
+    await waitForLoad(page, 2);
+    fs.unlinkSync(gone);
+    await page.click("#chart");
+    assertEqual(await messageShown(page), "Could not open file to read.", "message");
+    assertEqual(await page.$eval("#chart-view", (view) => view.hidden), true, "no chart shown");
+    assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), "the list kept");
+    fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
 await test("chart of 100,000 styles: shown at once, pages drawn as they come into view",
            async () => {
     const { page } = await openPage();
