@@ -202,12 +202,6 @@ bool CTextFile::Finish(bool sync) {
     // empty file where the old one was.
     if (done && replacing && sync && ::fsync(impl.m_fd) != 0)
         done = impl.Fail();
-#ifdef __linux__
-    // A file of a batch goes to the disk now, while the next ones are made, so that the one
-    // flush at the end has little left to wait for; that flush still decides.
-    if (done && replacing && !sync)
-        ::sync_file_range(impl.m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
     if (::close(impl.m_fd) != 0 && done)
         done = impl.Fail();
     impl.m_fd = -1;
