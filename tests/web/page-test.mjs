@@ -735,6 +735,7 @@ await test("installable, opens files from the system, works offline, takes a new
         await chooseFile(page, fixture("office-pens.stb"));
         await waitForLoad(page, 1);
         assertEqual(await pageRows(page), desktopRows(fixture("office-pens.stb")), "offline");
+        assertEqual((await openChart(page, 1)).outcome, "drawn", "the chart offline");
         await setOffline(false);
     };
     await offline("A");
