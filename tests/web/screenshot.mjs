@@ -1,7 +1,8 @@
 // Draws docs/screenshot-web.png: the page in headless chromium with a sample table loaded and two
-// rows selected; and docs/screenshot-web-compare.png: that table compared with a client's copy of
-// it that differs in a few places. Run by scripts/screenshot-web:
-//   node screenshot.mjs SITE_DIR TABLE OUTPUT.png COMPARE_OUTPUT.png
+// rows selected; docs/screenshot-web-compare.png: that table compared with a client's copy of it
+// that differs in a few places; and docs/screenshot-web-chart.png: the table's pen chart. Run by
+// scripts/screenshot-web:
+//   node screenshot.mjs SITE_DIR TABLE OUTPUT.png COMPARE_OUTPUT.png CHART_OUTPUT.png
 import fs from "node:fs";
 import zlib from "node:zlib";
 import http from "node:http";
@@ -9,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
-const [siteDir, table, output, compareOutput] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const [siteDir, table, output, compareOutput, chartOutput] = process.argv.slice(2).map((arg) => path.resolve(arg));
 const server = http.createServer((request, response) => {
     const name = new URL(request.url, "http://127.0.0.1").pathname.slice(1) || "index.html";
     const file = path.join(siteDir, path.normalize(name));
@@ -68,6 +69,11 @@ await second.accept([client]);
 await page.waitForFunction(() => window.dovadudeComparisons.length > 0);
 await page.mouse.move(0, 0);
 await page.screenshot({ path: compareOutput });
+await page.click("#compare-back");
+await page.click("#chart");
+await page.waitForFunction(() => window.dovadudeCharts.length > 0);
+await page.mouse.move(0, 0);
+await page.screenshot({ path: chartOutput });
 fs.rmSync(scratch, { recursive: true, force: true });
 await browser.close();
 server.close();
