@@ -99,7 +99,9 @@
                 continue;
             const index = Number(entry.target.dataset.page);
             observer.unobserve(entry.target);
-            fetchPages(chart, index);
+            // Not a page of a chart that is being replaced (another paper).
+            if (chart.elements[index] === entry.target)
+                fetchPages(chart, index);
         }
     }, { root: ui.pages, rootMargin: "100% 0px" });
 
@@ -218,12 +220,14 @@
             app.post({ type: "chart-close" });
         }
     });
+    // The chart of the open table is drawn once; the button shows it again (or, while it is
+    // still being made, waits for it).
     ui.button.addEventListener("click", () => {
-        if (chart && chart.file === app.list.file) {
+        if (!chart || chart.file !== app.list.file) {
+            open(Number(ui.paper.value));
+        } else if (chart.elements.length > 0) {
             app.showView("chart");
             ui.back.focus();
-        } else {
-            open(Number(ui.paper.value));
         }
     });
     ui.paper.addEventListener("change", () => open(Number(ui.paper.value)));
