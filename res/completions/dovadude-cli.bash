@@ -12,21 +12,33 @@ _dovadude_cli() {
         esac
     done
     if [ -z "$command" ]; then
-        COMPREPLY=($(compgen -W "csv show json diff chart help -h --help --help-all -V --version" -- "$cur"))
+        if [[ "$cur" == -* ]]; then
+            COMPREPLY=($(compgen -W "-h --help --help-all -V --version" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "csv show json diff chart help" -- "$cur"))
+        fi
         return
     fi
     case "$prev" in
         -o|--output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --out-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-        --format) COMPREPLY=($(compgen -W "viewer rfc4180 tsv" -- "$cur")); return ;;
+        --format)
+            if [ "$command" = chart ]; then
+                COMPREPLY=($(compgen -W "pdf png svg" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "viewer rfc4180 tsv" -- "$cur"))
+            fi
+            return ;;
+        --paper) COMPREPLY=($(compgen -W "a4 letter a3" -- "$cur")); return ;;
         --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
-        --style|--columns) return ;;
+        --style|--columns|--dpi) return ;;
     esac
     local options="-h --help"
     case "$command" in
         csv) options+=" -o --output --out-dir --format" ;;
         show) options+=" --style --columns --color" ;;
-        diff) options+=" --json -q --brief --verbose -r --recursive" ;;
+        diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
+        chart) options+=" -o --output --format --paper --dpi" ;;
         help) COMPREPLY=($(compgen -W "csv show json diff chart" -- "$cur")); return ;;
     esac
     if [[ "$cur" == -* ]]; then
