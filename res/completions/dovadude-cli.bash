@@ -13,24 +13,24 @@ _dovadude_cli() {
     done
     if [ -z "$command" ]; then
         if [[ "$cur" == -* ]]; then
-            COMPREPLY=($(compgen -W "-h --help --help-all -V --version" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "-h --help --help-all -V --version" -- "$cur")
         else
-            COMPREPLY=($(compgen -W "csv show json diff chart help" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart help" -- "$cur")
         fi
         return
     fi
     case "$prev" in
-        -o|--output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --out-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+        -o|--output) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --out-dir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --format)
             if [ "$command" = chart ]; then
-                COMPREPLY=($(compgen -W "pdf png svg" -- "$cur"))
+                mapfile -t COMPREPLY < <(compgen -W "pdf png svg" -- "$cur")
             else
-                COMPREPLY=($(compgen -W "viewer rfc4180 tsv" -- "$cur"))
+                mapfile -t COMPREPLY < <(compgen -W "viewer rfc4180 tsv" -- "$cur")
             fi
             return ;;
-        --paper) COMPREPLY=($(compgen -W "a4 letter a3" -- "$cur")); return ;;
-        --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
+        --paper) mapfile -t COMPREPLY < <(compgen -W "a4 letter a3" -- "$cur"); return ;;
+        --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
         --style|--columns|--dpi) return ;;
     esac
     local options="-h --help"
@@ -39,14 +39,14 @@ _dovadude_cli() {
         show) options+=" --style --columns --color" ;;
         diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
         chart) options+=" -o --output --format --paper --dpi" ;;
-        help) COMPREPLY=($(compgen -W "csv show json diff chart" -- "$cur")); return ;;
+        help) mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart" -- "$cur"); return ;;
     esac
     if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [ "$command" = diff ]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else
-        COMPREPLY=($(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur") $(compgen -d -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur"; compgen -d -- "$cur")
     fi
 }
 complete -o filenames -F _dovadude_cli dovadude-cli

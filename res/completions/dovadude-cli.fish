@@ -2,7 +2,8 @@
 set -l commands csv show json diff chart help
 # Plot style tables (any letter case) and folders, from fish's own file completion.
 function __dovadude_cli_tables
-    complete -C "__fish_command_without_completions "(commandline -ct) | string match -ri '^[^\t]*(/|\.[cs]tb)(\t.*)?$'
+    set -l token (commandline -ct)
+    complete -C "__fish_command_without_completions $token" | string match -ri '^[^\t]*(?:/|\.[cs]tb)(?:\t.*)?$'
 end
 complete -c dovadude-cli -f
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print help'

@@ -8,8 +8,17 @@ complete -p dovadude-cli >/dev/null || { echo "no completion registered"; exit 1
 cases=$(grep -v '^#' "$2") || exit 1
 folder=$(mktemp -d) || exit 1
 trap 'rm -rf "$folder"' EXIT
-cd "$folder" && touch a.ctb b.Stb notes.txt && mkdir sub || exit 1
-sorted() { tr ' ' '\n' | sed 's,/$,,' | grep . | sort | tr '\n' ' '; }
+cd "$folder" && touch a.ctb b.Stb "Office 2026.ctb" notes.txt && mkdir sub || exit 1
+# Whether two arrays, named, hold the same words in any order, folders without their closing slash.
+same_words() {
+    local -n one=$1 other=$2
+    local -A first=() second=()
+    local word
+    for word in "${one[@]}"; do first[${word%/}]=1; done
+    for word in "${other[@]}"; do second[${word%/}]=1; done
+    [ ${#first[@]} -eq ${#second[@]} ] || return 1
+    for word in "${!first[@]}"; do [ -n "${second[$word]:-}" ] || return 1; done
+}
 failures=0
 while IFS='|' read -r words wanted; do
     read -r -a COMP_WORDS <<<"$words"
@@ -17,9 +26,9 @@ while IFS='|' read -r words wanted; do
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _dovadude_cli
-    got=$(printf '%s\n' "${COMPREPLY[@]}" | sorted)
-    if [ "$got" != "$(sorted <<<"$wanted")" ]; then
-        echo "'$words': got '$got', wanted '$wanted'"
+    IFS=, read -r -a want <<<"$wanted"
+    if ! same_words COMPREPLY want; then
+        (IFS=,; echo "'$words': got '${COMPREPLY[*]}', wanted '$wanted'")
         failures=$((failures + 1))
     fi
 done <<<"$cases"

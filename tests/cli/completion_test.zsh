@@ -9,7 +9,7 @@ trap 'zpty -d shell 2>/dev/null; rm -rf $folder' EXIT
 cases=(${(f)"$(<$2)"})
 cases=(${cases:#\#*})
 hits=$folder/hits
-mkdir $folder/cases $folder/cases/sub && touch $folder/cases/{a.ctb,b.Stb,notes.txt} || exit 1
+mkdir $folder/cases $folder/cases/sub && touch $folder/cases/{a.ctb,b.Stb,'Office 2026.ctb',notes.txt} || exit 1
 
 zpty shell zsh -f -i || exit 1
 # zsh drops what is typed before its line editor is ready: each step waits for DONE (typed D''ONE,
@@ -33,10 +33,10 @@ for line in $cases; do
   : >$hits
   zpty -w -n shell "$words"$'\t\C-u'
   step ""
-  got=(${(ou)${(f)"$(<$hits)"}%/})
-  wanted=(${(o)${(s: :)line#*\|}})
-  if [[ $got != $wanted ]]; then
-    print -r -- "'$words': got '$got', wanted '$wanted'"
+  got=(${(ou)${(Q)${(f)"$(<$hits)"}}%/})
+  wanted=(${(o)${(s:,:)line#*\|}})
+  if [[ ${(j:,:)got} != ${(j:,:)wanted} ]]; then
+    print -r -- "'$words': got '${(j:,:)got}', wanted '${(j:,:)wanted}'"
     (( failures++ ))
   fi
 done
