@@ -7,6 +7,9 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <new>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "ChartCommand.h"
 #include "Diff.h"
 #include "FileIdentity.h"
+#include "LoadAhead.h"
 #include "PlotStyleFile.h"
 #include "ShowTable.h"
 #include "StyleColumns.h"
@@ -185,6 +189,17 @@ int CsvToFile(const std::string& file, const fs::path& target, const CsvWriter& 
     });
 }
 
+// A batch frees a table's memory and takes as much again for the next: glibc would hand the
+// memory back to the system after each file and fault it in anew, which costs more than the
+// loads themselves. The process is short, so it keeps what it freed for the next file.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    constexpr int kKept = 32 << 20; // the most that glibc takes for the mapping threshold
+    ::mallopt(M_MMAP_THRESHOLD, kKept);
+    ::mallopt(M_TRIM_THRESHOLD, kKept * 2);
+#endif
+}
+
 // Every file is tried even after one fails. An output name is taken only by a file that was
 // written, so that a failed input never blocks a later one; two inputs with the same stem would
 // write the same output, and the later one is refused rather than replacing the earlier result.
@@ -207,13 +222,21 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
     int status = ExitSuccess;
     std::map<fs::path, std::string> claimed; // output name -> the input it is written from
     std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
+    KeepFreedMemory();
+    std::vector<fs::path> paths;
+    for (const std::string& file : files)
+        paths.push_back(PathFromArgument(file));
+    cli::CLoadAhead ahead(std::move(paths));
     for (const std::string& file : files) {
+        std::optional<CPlotStyleTable> table = ahead.TakeNext();
         const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
         const int result = WithinMemory(file, err, [&] {
             if (inputs.Refuse(target, err))
                 return ExitFileFailed;
-            std::istringstream noInput;
-            const std::optional<CPlotStyleTable> table = Load(file, noInput, err);
+            if (!table) {
+                std::istringstream noInput;
+                table = Load(file, noInput, err);
+            }
             if (!table)
                 return ExitFileFailed;
             const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);

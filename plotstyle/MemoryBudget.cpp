@@ -16,6 +16,7 @@ namespace plotstyle {
 namespace {
 
 std::atomic<std::size_t> g_testingBudget{0};
+thread_local std::size_t t_threadCap = 0;
 
 // The share of the machine's memory a load may take, or 0 when the system does not say.
 std::uint64_t MachineShare() {
@@ -47,10 +48,14 @@ std::size_t MachineBudget() {
 } // namespace
 
 std::size_t LoadMemoryBudget() {
-    if (const std::size_t testing = g_testingBudget.load(std::memory_order_relaxed))
-        return testing;
     static const std::size_t machine = MachineBudget();
-    return machine;
+    const std::size_t testing = g_testingBudget.load(std::memory_order_relaxed);
+    const std::size_t budget = testing != 0 ? testing : machine;
+    return t_threadCap != 0 && t_threadCap < budget ? t_threadCap : budget;
+}
+
+void CapLoadMemoryBudgetOnThisThread(std::size_t bytes) {
+    t_threadCap = bytes;
 }
 
 void SetLoadMemoryBudgetForTesting(std::size_t bytes) {

@@ -14,6 +14,11 @@ constexpr std::size_t kLeastLoadMemoryBudget = std::size_t{512} << 20;
 // a plot style table, before the system runs short.
 std::size_t LoadMemoryBudget();
 
+// Lowers the budget of the loads made on the calling thread to at most `bytes` (0: no cap), for
+// work done ahead on a second thread while the first still holds a table of its own. A load
+// that fails under the cap says nothing of how it fares with the whole budget.
+void CapLoadMemoryBudgetOnThisThread(std::size_t bytes);
+
 // Replaces the budget, so that a test can reach it with a small file; 0 gives back the machine's.
 void SetLoadMemoryBudgetForTesting(std::size_t bytes);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MemoryBudget.h"
@@ -44,6 +45,20 @@ TEST(MemoryBudget, FollowsTheMachineAndNeverFallsBelowAMillionStyles) {
     ASSERT_EQ(LoadPlotStyleBytes(sample::MakeFile(sample::NamedText(20000)), table),
               LoadOutcome::Loaded);
     EXPECT_EQ(table.m_arrStyles.GetSize(), 20000u);
+}
+
+TEST(MemoryBudget, ACapHoldsOnItsOwnThreadAndOnlyLowers) {
+    std::size_t capped = 0;
+    std::size_t underLowerTest = 0;
+    std::thread([&] {
+        plotstyle::CapLoadMemoryBudgetOnThisThread(1u << 20);
+        capped = plotstyle::LoadMemoryBudget();
+        ScopedBudget lowered(1u << 10);
+        underLowerTest = plotstyle::LoadMemoryBudget();
+    }).join();
+    EXPECT_EQ(capped, 1u << 20);
+    EXPECT_EQ(underLowerTest, 1u << 10);
+    EXPECT_GE(plotstyle::LoadMemoryBudget(), plotstyle::kLeastLoadMemoryBudget);
 }
 
 // Small files that would each take far more than the budget: every one stops with the fourth
