@@ -11,6 +11,7 @@ their commas, quotes, tabs and vertical-tab and form-feed breaks as written.
 """
 import csv
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,6 +25,18 @@ TITLES = ['Name', 'Description', 'Color', 'Enable dithering', 'Convert to graysc
 TEXT_COLUMNS = '/'.join(f'{column}/2' for column in range(1, 14))
 # Export: comma, quote, UTF-8, from line 1, no column formats, default language, quote all text.
 EXPORT = 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true'
+
+
+def convert(command):
+    """Runs soffice and returns what it said; soffice starts a process of its own, so a run
+    that hangs is ended as a whole group."""
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          start_new_session=True) as run:
+        try:
+            return run.communicate(timeout=120)[0]
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            return run.communicate()[0] + '(stopped after 120 s)'
 
 
 def main():
@@ -44,16 +57,15 @@ def main():
                                env=env)
             saved = os.path.join(folder, fmt)
             # soffice exits with 0 even where it could not load the file: its output says why.
-            run = subprocess.run([soffice, '-env:UserInstallation=' + profile, '--headless',
-                                  f'--infilter=CSV:{separator},34,76,1,{TEXT_COLUMNS}',
-                                  '--convert-to', EXPORT, '--outdir', saved, source],
-                                 capture_output=True, text=True, timeout=120)
+            said = convert([soffice, '-env:UserInstallation=' + profile, '--headless',
+                            f'--infilter=CSV:{separator},34,76,1,{TEXT_COLUMNS}',
+                            '--convert-to', EXPORT, '--outdir', saved, source])
             try:
                 with open(os.path.join(saved, fmt + '.csv'), encoding='utf-8',
                           newline='') as text:
                     rows = list(csv.reader(text))
             except FileNotFoundError:
-                print(f'{fmt}: soffice saved nothing\n{run.stdout}{run.stderr}', file=sys.stderr)
+                print(f'{fmt}: soffice saved nothing\n{said}', file=sys.stderr)
                 failures += 1
                 continue
             if any(len(row) != 13 for row in rows) or rows != expected:
