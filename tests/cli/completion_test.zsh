@@ -19,7 +19,7 @@ step() {
   zpty -r shell said '*DONE*'
   zpty -r shell _ '*<PS>'
 }
-step "PS1='<P''S>'; unsetopt auto_list; fpath=(${(q)1:h} \$fpath); autoload -Uz compinit; compinit -u -D"
+step "PS1='<P''S>'; unsetopt auto_list; fpath=(${(q)1:A:h} \$fpath); autoload -Uz compinit; compinit -u -D"
 step "compadd() {
   if [[ \${(j: :)@} == (|* )-[OAD]* ]]; then builtin compadd \"\$@\"; return; fi
   local -a h; builtin compadd -O h \"\$@\"; print -rl -- \$h >> ${(q)hits}; builtin compadd \"\$@\"
