@@ -121,6 +121,38 @@ TEST(CommandLine, EveryCommandsHelpEndsWithItsOwnExamples) {
     }
 }
 
+// --help-all, which the manual page is made from, gives each command a section of its own with
+// every argument and option that the command's --help lists, line for line.
+TEST(CommandLine, HelpAllHoldsEveryCommandsArgumentsAndOptionsUnderItsName) {
+    const CliRun all = RunWith({"--help-all"});
+    ASSERT_EQ(all.status, 0);
+    // The manual page has examples of its own, each explained.
+    EXPECT_EQ(all.out.find("Examples:"), std::string::npos) << all.out;
+    for (const std::string command : {"csv", "show", "json", "diff", "chart"}) {
+        SCOPED_TRACE(command);
+        const std::size_t start = all.out.find("\nCommand " + command + ":\n");
+        ASSERT_NE(start, std::string::npos) << all.out;
+        const std::string section =
+            all.out.substr(start, all.out.find("\nCommand ", start + 1) - start);
+        std::istringstream help(RunWith({command, "--help"}).out);
+        bool listed = false;
+        std::size_t lines = 0;
+        for (std::string line; std::getline(help, line);) {
+            if (line == "Positionals:" || line == "Options:")
+                listed = true;
+            else if (line.empty())
+                listed = false;
+            else if (listed && line.rfind("  -h,--help ", 0) != 0 &&
+                     line.rfind("  --help-all ", 0) != 0) {
+                ++lines;
+                EXPECT_NE(section.find("\n" + line + "\n"), std::string::npos) << line << '\n'
+                                                                               << section;
+            }
+        }
+        EXPECT_GT(lines, 0u);
+    }
+}
+
 class LoadFailures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
