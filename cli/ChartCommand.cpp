@@ -76,8 +76,7 @@ fs::path PageFile(const fs::path& output, std::size_t page) {
 
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     CLI::App* command = app.add_subcommand(
-        "chart", "Write a pen chart of FILE to print (PDF, PNG or SVG): each style's colour and a "
-                 "line at its true lineweight.");
+        "chart", "Write a pen chart to print (PDF, PNG or SVG), lines at their true width");
     command->add_option("FILE", options.file, "Plot style table file; - for standard input")
         ->type_name("")
         ->required();

@@ -490,6 +490,15 @@ Subcommand AddChart(CLI::App& program, std::istream& in) {
             }};
 }
 
+// Help goes out wrapped at the terminal's width (or COLUMNS), as the rest of the output does.
+int ExitWithHelp(CLI::App& app, const CLI::Error& request, std::ostream& out, std::ostream& err) {
+    std::ostringstream help;
+    const int status = app.exit(request, help, err);
+    const std::size_t width = cli::DescribeOutput(out, "never").m_nWidth;
+    out << (width == 0 ? help.str() : cli::WrapHelp(help.str(), width));
+    return status;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -549,9 +558,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
     } catch (const CLI::CallForHelp& request) {
-        return app.exit(request, out, err);
+        return ExitWithHelp(app, request, out, err);
     } catch (const CLI::CallForAllHelp& request) {
-        return app.exit(request, out, err);
+        return ExitWithHelp(app, request, out, err);
     } catch (const CLI::CallForVersion& request) {
         return app.exit(request, out, err);
     } catch (const CLI::ParseError& error) {

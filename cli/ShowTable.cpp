@@ -36,39 +36,6 @@ std::optional<std::size_t> Number(std::string_view text) {
     return number;
 }
 
-// Code points, which is what a terminal gives a column each for the texts of these tables.
-std::size_t Width(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) {
-        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    }));
-}
-
-// The byte at which the first `columns` code points end.
-std::size_t Prefix(std::string_view utf8, std::size_t columns) {
-    std::size_t at = 0;
-    for (std::size_t seen = 0; at < utf8.size(); ++at) {
-        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && seen++ == columns)
-            break;
-    }
-    return at;
-}
-
-// Splits `text` into lines of at most `width` columns, at spaces where there are any.
-std::vector<std::string_view> Wrap(std::string_view text, std::size_t width) {
-    std::vector<std::string_view> lines;
-    while (Width(text) > width) {
-        const std::size_t limit = Prefix(text, width);
-        std::size_t cut = text.rfind(' ', limit);
-        const bool atSpace = cut != std::string_view::npos && cut > 0;
-        if (!atSpace)
-            cut = limit;
-        lines.push_back(text.substr(0, cut));
-        text.remove_prefix(atSpace ? cut + 1 : cut);
-    }
-    lines.push_back(text);
-    return lines;
-}
-
 // The positions of the styles asked for, in the order asked; names that are not there go to
 // `missing`.
 std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
@@ -156,8 +123,9 @@ bool ShowTable(std::string_view shownName, const CPlotStyleTable& table, const S
                 continue;
             }
             out << std::string(valueColumn - title.size(), ' ');
-            const std::vector<std::string_view> lines =
-                valueWidth == 0 ? std::vector<std::string_view>{text} : Wrap(text, valueWidth);
+            const std::vector<std::string_view> lines = valueWidth == 0
+                                                            ? std::vector<std::string_view>{text}
+                                                            : WrapColumns(text, valueWidth);
             for (std::size_t i = 0; i < lines.size(); ++i)
                 out << (i == 0 ? "" : std::string(valueColumn, ' ')) << lines[i] << '\n';
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,13 @@ namespace {
 // cost as much as making the line.
 class CCsvPieces {
 public:
-    explicit CCsvPieces(const TextSink& write) : m_write(write), m_bytes(kPiece + kPiece / 8) {}
+    explicit CCsvPieces(const TextSink& write)
+        : m_write(write), m_nSize(kPiece + kPiece / 8),
+          m_bytes(std::make_unique_for_overwrite<char[]>(m_nSize)) {}
 
     void Field(std::u16string_view text) {
         char* out = Room(content::CsvFieldSize(text));
-        m_nUsed = static_cast<std::size_t>(content::WriteCsvField(out, text) - m_bytes.data());
+        m_nUsed = static_cast<std::size_t>(content::WriteCsvField(out, text) - m_bytes.get());
     }
     // False once a write failed.
     bool EndLine() {
@@ -31,7 +34,7 @@ public:
         return m_nUsed < kPiece || Flush();
     }
     bool Flush() {
-        const bool written = m_write(std::string_view(m_bytes.data(), m_nUsed));
+        const bool written = m_write(std::string_view(m_bytes.get(), m_nUsed));
         m_nUsed = 0;
         return written;
     }
@@ -39,14 +42,21 @@ public:
 private:
     static constexpr std::size_t kPiece = 128 * 1024;
 
+    // The room is taken without being cleared: every byte is written before it is used.
     char* Room(std::size_t size) {
-        if (m_bytes.size() - m_nUsed < size)
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_nUsed + size));
-        return m_bytes.data() + m_nUsed;
+        if (m_nSize - m_nUsed < size) {
+            const std::size_t grown = std::max(m_nSize * 2, m_nUsed + size);
+            auto bytes = std::make_unique_for_overwrite<char[]>(grown);
+            std::memcpy(bytes.get(), m_bytes.get(), m_nUsed);
+            m_bytes = std::move(bytes);
+            m_nSize = grown;
+        }
+        return m_bytes.get() + m_nUsed;
     }
 
     const TextSink& m_write;
-    std::vector<char> m_bytes;
+    std::size_t m_nSize;
+    std::unique_ptr<char[]> m_bytes;
     std::size_t m_nUsed = 0;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -21,5 +23,17 @@ std::string TerminalText(std::u16string_view text);
 // U+10FFFF) becomes one U+FFFD, so a name in another encoding stays readable and the terminal's
 // decoder never sees a broken sequence.
 std::string TerminalText(std::string_view bytes);
+
+// The columns a UTF-8 text takes on a terminal: one per code point, which is what the texts of
+// these tables and the program's own take.
+std::size_t TerminalColumns(std::string_view utf8);
+
+// Splits `text` into lines of at most `width` columns, at spaces where there are any.
+std::vector<std::string_view> WrapColumns(std::string_view text, std::size_t width);
+
+// A help text with every line that is wider than `width` columns wrapped: an option's
+// description goes on under itself (the column after the option's names), any other line under
+// its own indent.
+std::string WrapHelp(std::string_view help, std::size_t width);
 
 } // namespace cli

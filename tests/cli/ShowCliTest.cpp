@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,28 @@ TEST_F(ShowCli, LongValuesWrapUnderTheirColumnAtTheWidth) {
                               "Description  a description long enough\n"
                               "             to need three lines at\n"
                               "             forty columns\n");
+#ifdef _WIN32
+    _putenv_s("COLUMNS", "");
+#else
+    unsetenv("COLUMNS");
+#endif
+}
+
+// Every command's help fits the terminal's width.
+TEST_F(ShowCli, HelpFitsTheWidth) {
+#ifdef _WIN32
+    _putenv_s("COLUMNS", "60");
+#else
+    setenv("COLUMNS", "60", 1);
+#endif
+    for (const char* command : {"show", "csv", "json", "diff", "chart"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = RunWith({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 60u) << line;
+    }
 #ifdef _WIN32
     _putenv_s("COLUMNS", "");
 #else

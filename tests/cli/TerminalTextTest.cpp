@@ -92,3 +92,33 @@ TEST(TerminalText, ReplacesExactlyTheControlsAndDirectionCharacters) {
 }
 
 } // namespace
+
+// Help lines wider than the terminal go on under their own description, or under their indent;
+// lines that fit, and the line ends, stay as they were.
+TEST(TerminalText, HelpWrapsUnderEachDescription) {
+    // clang-format off
+    const struct {
+        std::string help;
+        std::size_t width;
+        std::string wrapped;
+    } cases[] = {
+        {"Options:\n  -o OUT      Write the table to OUT, replaced once written\n", 40,
+         "Options:\n  -o OUT      Write the table to OUT,\n"
+         "              replaced once written\n"},
+        {"A first paragraph that is wider than the terminal\n\nshort\n", 20,
+         "A first paragraph\nthat is wider than\nthe terminal\n\nshort\n"},
+        {"      Continued description of a long option name\n", 30,
+         "      Continued description of\n      a long option name\n"},
+        // Too narrow for the description's column: it starts at the left instead.
+        {"  --a-long-option NAME  What it does to the file\n", 30,
+         "  --a-long-option NAME  What\nit does to the file\n"},
+        {"  caf\u00e9  \u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9", 32,
+         "  caf\u00e9  \u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9\u00e9\u00e9"},
+        {"fits\nexactly", 7, "fits\nexactly"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.help);
+        EXPECT_EQ(cli::WrapHelp(c.help, c.width), c.wrapped);
+    }
+}
