@@ -83,6 +83,7 @@ public:
             for (const bool positional : {true, false})
                 for (const CLI::Option* option : command->get_options())
                     if (option->get_positional() == positional &&
+                        !option->get_group().empty() && // an empty group hides an option
                         option != command->get_help_ptr() && option != command->get_help_all_ptr())
                         text += make_option(option, positional);
         }
