@@ -77,7 +77,9 @@ fs::path PageFile(const fs::path& output, std::size_t page) {
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     CLI::App* command = app.add_subcommand(
         "chart", "Write a pen chart to print (PDF, PNG or SVG), lines at their true width");
-    command->add_option("FILE", options.file, "Plot style table file")->required();
+    command->add_option("FILE", options.file, "Plot style table file; - for standard input")
+        ->type_name("")
+        ->required();
     command
         ->add_option("-o,--output", options.output,
                      "Write to OUT (.pdf, .png or .svg); PNG and SVG pages each to a file of "
@@ -93,6 +95,10 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     command->add_option("--dpi", options.dpi, "Resolution of PNG pages, 20 to 600 (default 150)")
         ->type_name("DPI")
         ->check(CLI::Range(chart::kMinDpi, chart::kMaxDpi));
+    command->footer("Examples:\n"
+                    "  dovadude-cli chart -o acad.pdf acad.ctb\n"
+                    "  dovadude-cli chart --paper letter -o acad.svg acad.ctb\n"
+                    "  dovadude-cli chart --dpi 300 -o pens.png monochrome.ctb");
     command->callback([&options] {
         const std::optional<chart::ChartFormat> format = FormatOf(options);
         if (!format)

@@ -509,6 +509,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     app.set_version_flag("-V,--version", std::string(ProgramName) + " " + DOVADUDE_VERSION);
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Print the help of every command and exit");
+    app.formatter(cli::HelpFormatter());
     app.footer("Exit status: 0 success, 1 a file could not be read or written, 2 a usage "
                "error (diff: 0 same, 1 different, 2 trouble).\n\n"
                "Examples:\n"

@@ -52,6 +52,45 @@ std::string FirstSentence(const std::string& text) {
     return text.substr(0, end);
 }
 
+// Lists every command's arguments and options under its own heading in --help-all, rather than
+// CLI11's nested "Subcommands:" list with its "Positionals:" and "Options:" headings.
+class CHelpFormatter : public CLI::Formatter {
+public:
+    CHelpFormatter() {
+        // Room for the longest option that shares its line with its description, and two spaces.
+        column_width(34);
+    }
+
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        std::string text = CLI::Formatter::make_help(app, std::move(name), mode);
+        // The manual page, made from --help-all, gives examples of its own, each explained.
+        if (mode == CLI::AppFormatMode::All && app->get_parent() == nullptr) {
+            const std::size_t examples = text.rfind("\n\nExamples:\n");
+            if (examples != std::string::npos)
+                text.erase(examples + 1);
+        }
+        return text;
+    }
+
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
+        if (mode != CLI::AppFormatMode::All)
+            return CLI::Formatter::make_subcommands(app, mode);
+        std::string text;
+        for (const CLI::App* command : app->get_subcommands({})) {
+            text +=
+                "\nCommand " + command->get_name() + ":\n  " + command->get_description() + "\n\n";
+            for (const bool positional : {true, false})
+                for (const CLI::Option* option : command->get_options())
+                    if (option->get_positional() == positional &&
+                        !option->get_group().empty() && // an empty group hides an option
+                        option != command->get_help_ptr() && option != command->get_help_all_ptr())
+                        text += make_option(option, positional);
+        }
+        return text;
+    }
+};
+
 } // namespace
 
 std::string ClosestCommand(std::string_view word, const std::vector<std::string>& commands) {
@@ -100,6 +139,10 @@ std::string UsageErrorText(const CLI::App& program, const CLI::Error& error) {
         text += command->get_name() + ": ";
     return text + TerminalText(what) + "\nRun '" + TerminalText(path) +
            " --help' for more information.\n";
+}
+
+std::shared_ptr<CLI::FormatterBase> HelpFormatter() {
+    return std::make_shared<CHelpFormatter>();
 }
 
 } // namespace cli

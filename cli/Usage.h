@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 namespace CLI {
 class App;
 class Error;
+class FormatterBase;
 } // namespace CLI
 
 namespace cli {
@@ -22,5 +24,10 @@ std::string ShortUsage(const CLI::App& program);
 // was being read, what is wrong (arguments in the order given, made safe for the terminal), and
 // where the help is.
 std::string UsageErrorText(const CLI::App& program, const CLI::Error& error);
+
+// How the help is laid out: options apart from their descriptions, and --help-all with a section
+// "Command NAME:" per command holding its description, arguments and options, which is also how
+// the manual page (made from --help-all) gets a subsection per command.
+std::shared_ptr<CLI::FormatterBase> HelpFormatter();
 
 } // namespace cli

@@ -12,29 +12,41 @@ _dovadude_cli() {
         esac
     done
     if [ -z "$command" ]; then
-        COMPREPLY=($(compgen -W "csv show json diff chart help -h --help --help-all -V --version" -- "$cur"))
+        if [[ "$cur" == -* ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "-h --help --help-all -V --version" -- "$cur")
+        else
+            mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart help" -- "$cur")
+        fi
         return
     fi
     case "$prev" in
-        -o|--output) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --out-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-        --format) COMPREPLY=($(compgen -W "viewer rfc4180 tsv" -- "$cur")); return ;;
-        --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
-        --style|--columns) return ;;
+        -o|--output) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --out-dir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
+        --format)
+            if [ "$command" = chart ]; then
+                mapfile -t COMPREPLY < <(compgen -W "pdf png svg" -- "$cur")
+            else
+                mapfile -t COMPREPLY < <(compgen -W "viewer rfc4180 tsv" -- "$cur")
+            fi
+            return ;;
+        --paper) mapfile -t COMPREPLY < <(compgen -W "a4 letter a3" -- "$cur"); return ;;
+        --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
+        --style|--columns|--dpi) return ;;
     esac
     local options="-h --help"
     case "$command" in
         csv) options+=" -o --output --out-dir --format" ;;
         show) options+=" --style --columns --color" ;;
-        diff) options+=" --json -q --brief --verbose -r --recursive" ;;
-        help) COMPREPLY=($(compgen -W "csv show json diff chart" -- "$cur")); return ;;
+        diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
+        chart) options+=" -o --output --format --paper --dpi" ;;
+        help) mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart" -- "$cur"); return ;;
     esac
     if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [ "$command" = diff ]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else
-        COMPREPLY=($(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur") $(compgen -d -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur"; compgen -d -- "$cur")
     fi
 }
 complete -o filenames -F _dovadude_cli dovadude-cli

@@ -1,5 +1,10 @@
 # fish completion for dovadude-cli
 set -l commands csv show json diff chart help
+# Plot style tables (any letter case) and folders, from fish's own file completion.
+function __dovadude_cli_tables
+    set -l token (commandline -ct)
+    complete -C "__fish_command_without_completions $token" | string match -ri '^[^\t]*(?:/|\.[cs]tb)(?:\t.*)?$'
+end
 complete -c dovadude-cli -f
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print help'
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -l help-all -d 'Print the help of every command'
@@ -10,9 +15,12 @@ complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a json 
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a diff -d 'Compare two tables or two folders'
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a chart -d 'Write a printable pen chart'
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'List the commands'
-complete -c dovadude-cli -n "__fish_seen_subcommand_from csv show json diff chart" -F
-complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -s o -l output -r -d 'Write to OUT'
-complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l out-dir -r -a '(__fish_complete_directories)' -d 'Write each FILE to DIR'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from help" -a 'csv show json diff chart'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv show json diff chart" -s h -l help -d 'Print help'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv show json chart" -a '(__dovadude_cli_tables)'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -F
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv chart" -s o -l output -r -F -d 'Write to OUT'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l out-dir -x -a '(__fish_complete_directories)' -d 'Write each FILE to DIR'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l format -x -a 'viewer rfc4180 tsv' -d 'Output format'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l style -x -d 'Only this style (name or colour number)'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l columns -x -d 'Only these columns'
@@ -21,3 +29,7 @@ complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -l json -d 'Print
 complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -s q -l brief -d 'Say only whether they differ'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -l verbose -d 'With folders: details of each differing file'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -s r -l recursive -d 'With folders: descend into subfolders'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -l color -x -a 'auto always never' -d 'Colour removed and added values'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l format -x -a 'pdf png svg' -d 'Chart format'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l paper -x -a 'a4 letter a3' -d 'Paper size'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l dpi -x -d 'Resolution of PNG pages'

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -90,6 +91,65 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(run.err, "");
         EXPECT_NE(run.out.find(c.outHas), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    }
+}
+
+// Each command's help names its values, keeps every option apart from its description, and ends
+// with two or three examples of that command.
+TEST(CommandLine, EveryCommandsHelpEndsWithItsOwnExamples) {
+    for (const std::string command : {"csv", "show", "json", "diff", "chart"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = RunWith({command, "--help"});
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+        std::istringstream text(run.out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].rfind("  -", 0) == 0 && lines[i].find("  ", 2) == std::string::npos) {
+                EXPECT_EQ(lines[i + 1].rfind("      ", 0), 0u)
+                    << "option and description run together: " << lines[i];
+            }
+        }
+        const auto examples = std::find(lines.begin(), lines.end(), "Examples:");
+        ASSERT_NE(examples, lines.end()) << run.out;
+        const auto count = lines.end() - examples - 1;
+        EXPECT_TRUE(count == 2 || count == 3) << run.out;
+        for (auto example = examples + 1; example != lines.end(); ++example)
+            EXPECT_EQ(example->rfind("  dovadude-cli " + command + " ", 0), 0u) << *example;
+    }
+}
+
+// --help-all, which the manual page is made from, gives each command a section of its own with
+// every argument and option that the command's --help lists, line for line.
+TEST(CommandLine, HelpAllHoldsEveryCommandsArgumentsAndOptionsUnderItsName) {
+    const CliRun all = RunWith({"--help-all"});
+    ASSERT_EQ(all.status, 0);
+    // The manual page has examples of its own, each explained.
+    EXPECT_EQ(all.out.find("Examples:"), std::string::npos) << all.out;
+    for (const std::string command : {"csv", "show", "json", "diff", "chart"}) {
+        SCOPED_TRACE(command);
+        const std::size_t start = all.out.find("\nCommand " + command + ":\n");
+        ASSERT_NE(start, std::string::npos) << all.out;
+        const std::string section =
+            all.out.substr(start, all.out.find("\nCommand ", start + 1) - start);
+        std::istringstream help(RunWith({command, "--help"}).out);
+        bool listed = false;
+        std::size_t lines = 0;
+        for (std::string line; std::getline(help, line);) {
+            if (line == "Positionals:" || line == "Options:")
+                listed = true;
+            else if (line.empty())
+                listed = false;
+            else if (listed && line.rfind("  -h,--help ", 0) != 0 &&
+                     line.rfind("  --help-all ", 0) != 0) {
+                ++lines;
+                EXPECT_NE(section.find("\n" + line + "\n"), std::string::npos) << line << '\n'
+                                                                               << section;
+            }
+        }
+        EXPECT_GT(lines, 0u);
     }
 }
 

@@ -1,27 +1,35 @@
 #!/usr/bin/env bash
-# bash itself reads the completion file: it must register dovadude-cli and offer what it should.
+# bash itself reads the completion file: it must register dovadude-cli and offer what
+# completion_cases.txt wants.
+#   completion_test.sh dovadude-cli.bash completion_cases.txt
 set -u
 source "$1" || exit 1
 complete -p dovadude-cli >/dev/null || { echo "no completion registered"; exit 1; }
+cases=$(grep -v '^#' "$2") || exit 1
+folder=$(mktemp -d) || exit 1
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" && touch a.ctb b.Stb "Office 2026.ctb" notes.txt && mkdir sub || exit 1
+# Whether two arrays, named, hold the same words in any order, folders without their closing slash.
+same_words() {
+    local -n one=$1 other=$2
+    local -A first=() second=()
+    local word
+    for word in "${one[@]}"; do first[${word%/}]=1; done
+    for word in "${other[@]}"; do second[${word%/}]=1; done
+    [ ${#first[@]} -eq ${#second[@]} ] || return 1
+    for word in "${!first[@]}"; do [ -n "${second[$word]:-}" ] || return 1; done
+}
 failures=0
-expect() { # expect "<words>" "<wanted>"
-    read -r -a COMP_WORDS <<<"$1"
-    [[ "$1" == *" " ]] && COMP_WORDS+=("")
+while IFS='|' read -r words wanted; do
+    read -r -a COMP_WORDS <<<"$words"
+    [[ "$words" == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _dovadude_cli
-    local got="${COMPREPLY[*]}"
-    if [ "$got" != "$2" ]; then
-        echo "'$1': got '$got', wanted '$2'"
+    IFS=, read -r -a want <<<"$wanted"
+    if ! same_words COMPREPLY want; then
+        (IFS=,; echo "'$words': got '${COMPREPLY[*]}', wanted '$wanted'")
         failures=$((failures + 1))
     fi
-}
-expect "dovadude-cli sh" "show"
-expect "dovadude-cli d" "diff"
-expect "dovadude-cli csv --format " "viewer rfc4180 tsv"
-expect "dovadude-cli show --color a" "auto always"
-expect "dovadude-cli diff --b" "--brief"
-expect "dovadude-cli show --st" "--style"
-cd "$(mktemp -d)" && touch a.ctb b.STB notes.txt && mkdir sub
-expect "dovadude-cli json " "a.ctb b.STB sub"
+done <<<"$cases"
 exit $((failures > 0))
