@@ -19,6 +19,7 @@
 
 #include "ChartCommand.h"
 #include "Diff.h"
+#include "EarlyWriteback.h"
 #include "FileIdentity.h"
 #include "LoadAhead.h"
 #include "PlotStyleFile.h"
@@ -227,6 +228,7 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
     for (const std::string& file : files)
         paths.push_back(PathFromArgument(file));
     cli::CLoadAhead ahead(std::move(paths));
+    textfile::CEarlyWriteback writeback;
     for (const std::string& file : files) {
         std::optional<CPlotStyleTable> table = ahead.TakeNext();
         const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
@@ -261,12 +263,14 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
             claimed.emplace(target, file);
             if (existing)
                 claimedFiles.emplace(*existing, target.string());
+            writeback.Start(output->PendingPath());
             pending.push_back({std::move(output), target});
             return ExitSuccess;
         });
         if (result != ExitSuccess)
             status = ExitFileFailed;
     }
+    writeback.Stop();
     if (pending.empty())
         return status;
     if (!textfile::SyncFileSystem(outDir)) {

@@ -26,7 +26,7 @@ CLoadAhead::~CLoadAhead() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = true;
     }
-    m_changed.notify_all();
+    m_roomMade.notify_one();
     m_thread.join();
 }
 
@@ -34,11 +34,18 @@ std::optional<CPlotStyleTable> CLoadAhead::TakeNext() {
     if (!m_thread.joinable())
         return std::nullopt;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty(); });
+    if (m_ready.empty()) {
+        m_bTakerWaiting = true;
+        m_loaded.wait(lock, [this] { return !m_ready.empty(); });
+        m_bTakerWaiting = false;
+    }
     std::optional<CPlotStyleTable> table = std::move(m_ready.front());
     m_ready.pop_front();
+    // Waking the loader costs the system more than a load: it goes on once half the room is free.
+    const bool wake = m_bLoaderWaiting && m_ready.size() <= kMostWaiting / 2;
     lock.unlock();
-    m_changed.notify_all();
+    if (wake)
+        m_roomMade.notify_one();
     return table;
 }
 
@@ -47,7 +54,12 @@ void CLoadAhead::LoadAll() {
     for (const std::filesystem::path& file : m_files) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_bStopping || m_ready.size() < kMostWaiting; });
+            if (!m_bStopping && m_ready.size() >= kMostWaiting) {
+                m_bLoaderWaiting = true;
+                m_roomMade.wait(
+                    lock, [this] { return m_bStopping || m_ready.size() <= kMostWaiting / 2; });
+                m_bLoaderWaiting = false;
+            }
             if (m_bStopping)
                 return;
         }
@@ -61,11 +73,14 @@ void CLoadAhead::LoadAll() {
                 table.reset();
             }
         }
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_ready.push_back(std::move(table));
+            wake = m_bTakerWaiting;
         }
-        m_changed.notify_all();
+        if (wake)
+            m_loaded.notify_one();
     }
 }
 

@@ -16,14 +16,15 @@ namespace cli {
 // Loads the files of a batch on a second thread, a few ahead of the one that uses them, so
 // that reading the next tables overlaps writing the last. Only a table that loaded is handed
 // over: a file that fails here is left for the caller to load again, so that its message and its
-// outcome are exactly those of a load on its own. Loads made ahead get a small share of memory,
-// so that two tables in memory at once never take much more than one could.
+// outcome are exactly those of a load on its own. Loads made ahead get a small share of memory
+// each, so that the tables waiting never take more than 128 MiB beside the caller's own.
 class CLoadAhead {
 public:
-    // The most memory a load made ahead may take, unless a test gives less.
-    static constexpr std::size_t kMemoryShare = std::size_t{64} << 20;
-    // How many loaded tables may wait for the caller.
-    static constexpr std::size_t kMostWaiting = 2;
+    // How many loaded tables may wait for the caller, and the most memory each load made ahead
+    // may take (unless a test gives less): 128 MiB at most in all, where a table of 255 styles
+    // takes a few hundred KiB.
+    static constexpr std::size_t kMostWaiting = 8;
+    static constexpr std::size_t kMemoryShare = std::size_t{16} << 20;
 
     explicit CLoadAhead(std::vector<std::filesystem::path> files,
                         std::size_t memoryShare = kMemoryShare);
@@ -41,8 +42,11 @@ private:
     std::vector<std::filesystem::path> m_files;
     std::size_t m_nMemoryShare;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_loaded;                   // the caller waits on it for a table
+    std::condition_variable m_roomMade;                 // the loader waits on it for room
     std::deque<std::optional<CPlotStyleTable>> m_ready; // loaded, in order, not yet taken
+    bool m_bTakerWaiting = false;
+    bool m_bLoaderWaiting = false;
     bool m_bStopping = false;
     std::thread m_thread;
 };

@@ -64,6 +64,8 @@ public:
     // Without OpenReplacing, CloseUnsynced() is Close() and Commit() only reports its outcome.
     bool CloseUnsynced();
     bool Commit();
+    // The temporary file that a replacement is written to until Commit(); empty when there is none.
+    const std::filesystem::path& PendingPath() const;
     // The system's error behind the last failed open, write or close.
     std::error_code LastError() const;
 

@@ -253,3 +253,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 std::error_code CTextFile::LastError() const {
     return {m_pImpl->m_nError, std::generic_category()};
 }
+
+const std::filesystem::path& CTextFile::PendingPath() const {
+    return m_pImpl->m_temporary;
+}

@@ -255,3 +255,7 @@ void SyncFolder(const std::filesystem::path&) {}
 std::error_code CTextFile::LastError() const {
     return {static_cast<int>(m_pImpl->m_dwError), std::system_category()};
 }
+
+const std::filesystem::path& CTextFile::PendingPath() const {
+    return m_pImpl->m_temporary;
+}
