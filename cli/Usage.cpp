@@ -117,7 +117,7 @@ std::string ShortUsage(const CLI::App& program) {
         text += "  " + command->get_name() +
                 std::string(width + 2 - command->get_name().size(), ' ') +
                 FirstSentence(command->get_description()) + '\n';
-    text += "\nRun '" + program.get_name() + " COMMAND --help' for a command's options, or '" +
+    text += "\nRun '" + program.get_name() + " COMMAND --help' for a command's options,\nor '" +
             program.get_name() + " --help' for more.\n";
     return text;
 }
