@@ -114,7 +114,11 @@ void ReportWriteFailure(const fs::path& target, const CTextFile& file, std::ostr
     std::error_code notFifo;
     const bool unreadFifo =
         error == std::errc::no_such_device_or_address && fs::is_fifo(target, notFifo);
-    const std::string reason = unreadFifo ? "no program is reading from it" : error.message();
+    // Without an error from the system, what failed was making the output, not writing it: a
+    // chart's page too large for the memory there is.
+    const std::string reason = unreadFifo ? "no program is reading from it"
+                               : !error   ? "there was not enough memory to draw it"
+                                          : error.message();
     Report(err, PathText(target), "cannot write: " + cli::TerminalText(reason));
 }
 

@@ -745,6 +745,10 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
         {{"show", Path("records.stb")}, 1, "dovadude-cli: " + Path("records.stb") + invalid},
         {{"csv", Path("long.stb")},     0, ""},
         {{"json", Path("long.stb")},    1, "dovadude-cli: " + Path("long.stb") + invalid},
+        // A page of 7,000 by 9,900 pixels needs 280 MB.
+        {{"chart", Path("acad.ctb"), "--paper", "a3", "--dpi", "600", "-o", Path("big.png")}, 1,
+         "dovadude-cli: " + Path("big-1.png") + ": cannot write: there was not enough memory to "
+         "draw it\n"},
     };
     // clang-format on
     for (const auto& c : cases) {
