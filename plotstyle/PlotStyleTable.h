@@ -207,7 +207,9 @@ public:
     void Reset();
 
     // Empties the table, then fills it from a zero-terminated 8-bit text in the user's ANSI code
-    // page. Never fails: unknown lines are skipped, missing fields keep their defaults.
+    // page. Unknown lines are skipped and missing fields keep their defaults; only a text that
+    // would take more than the load's memory budget (or more memory than there is) ends it, with
+    // std::bad_alloc.
     void ParseText(const char* pszText);
 
     bool operator==(const CPlotStyleTable&) const = default;
