@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     Write(dir / "colour-255.ctb", sample::MakeFile(ColorDependentText255()));
     Write(dir / "named-100000.stb", sample::MakeFile(sample::NamedText(100000)));
     Write(dir / "named-3.stb", sample::MakeFile(sample::NamedText(3)));
+    Write(dir / "named-2000.stb", sample::MakeFile(sample::NamedText(2000)));
     Write(dir / "japanese.ctb", sample::MakeFile(kJapaneseText));
     Write(dir / "empty.ctb", {});
 

@@ -1082,6 +1082,35 @@ await test("chart: a table of no styles has its one page; a file gone since has 
     await page.close();
 });
 
+await test("chart: the keyboard's Print prints every page of a chart drawn as it scrolls",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-2000.stb"));
+    await waitForLoad(page, 1);
+    const drawn = await openChart(page, 1);
+    const before = await page.$$eval("#chart-pages .chart-page.drawn", (p) => p.length);
+    if (before >= drawn.pages)
+        throw new Error(`all ${drawn.pages} pages drawn at once: the case tests nothing`);
+    await page.evaluate(() => {
+        window.printCalls = 0;
+        window.print = () => {
+            window.printCalls += 1;
+            window.printedPages = document.querySelectorAll("#chart-pages svg").length;
+        };
+    });
+    // Twice, quickly: one print of the whole chart.
+    for (let press = 0; press < 2; ++press) {
+        await page.keyboard.down("Control");
+        await page.keyboard.press("p");
+        await page.keyboard.up("Control");
+    }
+    await page.waitForFunction(() => window.printedPages !== undefined, { timeout: 60000 });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assertEqual(await page.evaluate(() => [window.printedPages, window.printCalls]),
+                [drawn.pages, 1], "pages drawn when Ctrl+P prints, and prints");
+    await page.close();
+});
+
 await test("chart of 100,000 styles: shown at once, pages drawn as they come into view",
            async () => {
     const { page } = await openPage();

@@ -195,14 +195,19 @@
         }
     }
 
+    // Every page is drawn first: a long chart draws its pages only as they come into view, and
+    // the browser prints what is drawn. A second request while the first prepares is the same one.
+    let preparing = false;
     async function print() {
         const state = chart;
-        if (!state)
+        if (!state || preparing)
             return;
+        preparing = true;
         app.announce(`Preparing ${state.pageCount} page${state.pageCount === 1 ? "" : "s"}`);
         ui.print.setAttribute("aria-busy", "true");
         const ok = await fetchAll(state);
         ui.print.removeAttribute("aria-busy");
+        preparing = false;
         if (ok && state === chart)
             window.print();
     }
@@ -239,5 +244,13 @@
             event.preventDefault();
             leave();
         }
+    });
+    // The browser's own shortcut for Print, while the chart is shown, prints all of it too.
+    document.addEventListener("keydown", (event) => {
+        if (ui.view.hidden || !(event.ctrlKey || event.metaKey) || event.altKey ||
+            event.key.toLowerCase() !== "p")
+            return;
+        event.preventDefault();
+        print();
     });
 })();
