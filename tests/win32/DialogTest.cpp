@@ -517,14 +517,17 @@ TEST(Win32Dialog, ContactUsHandsTheMailLinkToTheMailProgram) {
     CTestUi ui;
     const int result = RunProgram(ui, [&](HWND dialog, DWORD thread) {
         Click(dialog, IDC_BUTTON_CONTACT);
-        ASSERT_TRUE(WaitFor([&] {
-            std::error_code error;
-            return std::filesystem::file_size(recorded, error) > 0 && !error;
-        }));
-        const std::string bytes = FileBytes(win32::U16String(recorded.wstring()));
+        // The recorder may still be writing, or hold the file open, when it first shows a size:
+        // wait until the whole link can be read.
+        const std::wstring link = Wide(content::BuildSupportMailLink());
+        std::string bytes;
+        WaitFor([&] {
+            bytes = FileBytes(win32::U16String(recorded.wstring()));
+            return bytes.size() >= link.size() * sizeof(wchar_t);
+        });
         EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
                                bytes.size() / sizeof(wchar_t)),
-                  Wide(content::BuildSupportMailLink()));
+                  link);
         EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)), L"");
         PostKey(FocusOf(thread), VK_ESCAPE);
     });
