@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -82,18 +83,43 @@ std::u16string HexSuffix(std::uint32_t rgb) {
 }
 
 // Two colours of one name (greys that round to the same percentage) get their values beside it.
+// The colours are sorted by their names' hashes, so that this costs integer comparisons and a
+// pass, not a text comparison for every step through a tree.
 void TellColorsApart(std::vector<CChangeGroup>& groups) {
-    std::map<std::u16string_view, std::set<std::uint32_t>> colorsOfName;
+    struct CNamedColor {
+        std::size_t m_nHash;
+        std::uint32_t m_nRgb;
+        const std::u16string* m_pName;
+    };
+    std::vector<CNamedColor> colors;
+    const std::hash<std::u16string> hash;
     for (const CChangeGroup& group : groups) {
         if (!IsColor(group))
             continue;
-        colorsOfName[group.m_strOld].insert(Rgb(group.m_old));
-        colorsOfName[group.m_strNew].insert(Rgb(group.m_new));
+        colors.push_back({hash(group.m_strOld), Rgb(group.m_old), &group.m_strOld});
+        colors.push_back({hash(group.m_strNew), Rgb(group.m_new), &group.m_strNew});
     }
+    std::sort(colors.begin(), colors.end(), [](const CNamedColor& a, const CNamedColor& b) {
+        return a.m_nHash != b.m_nHash ? a.m_nHash < b.m_nHash : a.m_nRgb < b.m_nRgb;
+    });
+    colors.erase(std::unique(colors.begin(), colors.end(),
+                             [](const CNamedColor& a, const CNamedColor& b) {
+                                 return a.m_nHash == b.m_nHash && a.m_nRgb == b.m_nRgb;
+                             }),
+                 colors.end());
+    // A run of one hash now holds each colour once: a grey name's few values, or a rare
+    // collision of two names.
     std::set<std::u16string> shared;
-    for (const auto& [name, colors] : colorsOfName)
-        if (colors.size() > 1)
-            shared.emplace(name);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        // Within a run of one hash, another colour of the same name.
+        for (std::size_t j = i + 1; j < colors.size() && colors[j].m_nHash == colors[i].m_nHash;
+             ++j) {
+            if (*colors[j].m_pName == *colors[i].m_pName) {
+                shared.insert(*colors[i].m_pName);
+                break;
+            }
+        }
+    }
     if (shared.empty())
         return;
     for (CChangeGroup& group : groups) {
@@ -127,7 +153,8 @@ struct CDiffGrouper::CState {
     }
 };
 
-CDiffGrouper::CDiffGrouper(CDiffVisitor* next) : m_state(std::make_unique<CState>()), m_pNext(next) {}
+CDiffGrouper::CDiffGrouper(CDiffVisitor* next)
+    : m_state(std::make_unique<CState>()), m_pNext(next) {}
 
 CDiffGrouper::~CDiffGrouper() = default;
 
@@ -158,8 +185,8 @@ bool CDiffGrouper::Style(CStyleDiff&& style) {
             const CKeyView key = color ? CKeyView{cell.m_nColumn, oldKey, newKey}
                                        : CKeyView{cell.m_nColumn, cell.m_strOld, cell.m_strNew};
             m_state->Add(key, at, [&] {
-                return CChangeGroup{true,          change.m_nField, cell.m_nColumn,
-                                    cell.m_strOld, cell.m_strNew,   change.m_old,
+                return CChangeGroup{true,          change.m_nField,     cell.m_nColumn,
+                                    cell.m_strOld, cell.m_strNew,       change.m_old,
                                     change.m_new,  Visibility::Visible, {}};
             });
         }
@@ -167,7 +194,7 @@ bool CDiffGrouper::Style(CStyleDiff&& style) {
             continue;
         const std::u16string oldKey = ValueKey(change.m_old), newKey = ValueKey(change.m_new);
         m_state->Add({StyleColumns.size() + change.m_nField, oldKey, newKey}, at, [&] {
-            return CChangeGroup{false,        change.m_nField, 0, {}, {}, change.m_old,
+            return CChangeGroup{false,        change.m_nField,     0, {}, {}, change.m_old,
                                 change.m_new, change.m_visibility, {}};
         });
     }
@@ -179,12 +206,22 @@ CGroupedDiff CDiffGrouper::Finish(const CDiffSummary& summary) {
     m_state->m_index.clear();
     static_cast<CDiffSummary&>(result) = summary;
     // Groups were made in the order of their first styles; a stable sort keeps that for ties.
-    std::stable_sort(result.m_groups.begin(), result.m_groups.end(),
-                     [](const CChangeGroup& a, const CChangeGroup& b) {
-                         if (Slot(a) != Slot(b))
-                             return Slot(a) < Slot(b);
-                         return a.m_styles.size() > b.m_styles.size();
-                     });
+    // The positions are sorted, and each group moved once.
+    std::vector<std::size_t> order(result.m_groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto& groups = result.m_groups;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::size_t slotA = Slot(groups[a]), slotB = Slot(groups[b]);
+        if (slotA != slotB)
+            return slotA < slotB;
+        return groups[a].m_styles.size() > groups[b].m_styles.size();
+    });
+    std::vector<CChangeGroup> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t at : order)
+        sorted.push_back(std::move(result.m_groups[at]));
+    result.m_groups = std::move(sorted);
     TellColorsApart(result.m_groups);
     return result;
 }

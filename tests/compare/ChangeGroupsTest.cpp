@@ -44,8 +44,8 @@ std::vector<std::string> Lines(const CGroupedDiff& diff, const CPlotStyleTable& 
     for (const CChangeGroup& group : diff.m_groups) {
         std::string line;
         if (group.m_bShown) {
-            line = ToUtf8(StyleColumns[group.m_nColumn].m_strTitle) + ' ' +
-                   ToUtf8(group.m_strOld) + '>' + ToUtf8(group.m_strNew);
+            line = ToUtf8(StyleColumns[group.m_nColumn].m_strTitle) + ' ' + ToUtf8(group.m_strOld) +
+                   '>' + ToUtf8(group.m_strNew);
         } else {
             line = std::string(StyleFields[group.m_nField].m_strKey) + ' ' +
                    std::to_string(std::get<std::int32_t>(group.m_old)) + '>' +
@@ -74,15 +74,14 @@ TEST(ChangeGroups, EqualChangesFormOneGroupShownColumnsFirstTheLargerFirst) {
     const CPlotStyleTable first = Table(Styles(6)), second = Table(styles);
 
     const CGroupedDiff diff = GroupTableDiff(first, second);
-    EXPECT_EQ(Lines(diff, first, second),
-              (std::vector<std::string>{
-                  "Description >pen [Color_3]",
-                  "Color Red>Green [Color_5]",
-                  "Screening 100>95 [Color_1 Color_2 Color_4 Color_6]",
-                  "Screening 100>50 [Color_3]",
-                  "color -1006698496>65280 partly [Color_5]",
-                  "color_policy 0>4 [Color_2 Color_5]",
-              }));
+    EXPECT_EQ(Lines(diff, first, second), (std::vector<std::string>{
+                                              "Description >pen [Color_3]",
+                                              "Color Red>Green [Color_5]",
+                                              "Screening 100>95 [Color_1 Color_2 Color_4 Color_6]",
+                                              "Screening 100>50 [Color_3]",
+                                              "color -1006698496>65280 partly [Color_5]",
+                                              "color_policy 0>4 [Color_2 Color_5]",
+                                          }));
     ASSERT_EQ(diff.m_added.size(), 1u);
     EXPECT_EQ(diff.m_styles[diff.m_added[0]].m_nSecond, 6u);
     EXPECT_TRUE(diff.m_removed.empty());
