@@ -141,8 +141,10 @@ bool WritePdfChart(const CChartLayout& layout, const ByteSink& sink, CChartCanva
         WriteToSink, const_cast<ByteSink*>(&sink), size.width * kPointsPerMillimetre,
         size.height * kPointsPerMillimetre));
     // The same table gives the same bytes: no date of making, whatever the clock says.
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Pen chart");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Dovadude");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   layout.FileName().c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                   "Dovadude " DOVADUDE_VERSION);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE, "");
     const Context cr(cairo_create(surface.get()));
