@@ -86,20 +86,15 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
         ->type_name("")
         ->required();
     CLI::Option* json = diff->add_flag("--json", options.json, "Print the differences as JSON");
-    CLI::Option* brief =
-        diff->add_flag("-q,--brief", options.brief, "Say only whether they differ")->excludes(json);
-    CLI::Option* byStyle = diff->add_flag(
+    diff->add_flag("-q,--brief", options.brief, "Say only whether they differ")->excludes(json);
+    // Which of these go together is checked when diff runs, so that --help lists no
+    // "Excludes:" whose order could change between two runs.
+    diff->add_flag(
         "--by-style", options.byStyle,
         "Each changed style with its changes, in table order, instead of equal changes together");
-    CLI::Option* stat =
-        diff->add_flag("--stat", options.stat, "One line per field: how many styles changed it");
-    stat->excludes(byStyle)->excludes(json)->excludes(brief);
-    byStyle->excludes(json)->excludes(brief);
+    diff->add_flag("--stat", options.stat, "One line per field: how many styles changed it");
     diff->add_flag("--visible", options.visible,
-                   "Leave out the changes that the list does not show, and say how many")
-        ->excludes(json)
-        ->excludes(byStyle)
-        ->excludes(brief);
+                   "Leave out the changes that the list does not show, and say how many");
     diff->add_flag("--verbose", options.verbose, "With folders: each differing file's details");
     diff->add_flag("-r,--recursive", options.recursive, "With folders: descend into subfolders");
     diff->add_option("--color", options.color,
@@ -109,7 +104,6 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
         ->check(CLI::IsMember({"auto", "always", "never"}));
     diff->footer("Examples:\n"
                  "  dovadude-cli diff old/acad.ctb new/acad.ctb\n"
-                 "  dovadude-cli diff --visible full.ctb half.ctb\n"
                  "  dovadude-cli diff -r --verbose old/ new/\n"
                  "  dovadude-cli diff --json a.stb b.stb | jq .summary");
     return diff;
@@ -117,6 +111,14 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
 
 int RunDiff(fs::path first, fs::path second, const DiffOptions& options, std::ostream& out,
             std::ostream& err) {
+    const int forms =
+        int{options.json} + int{options.brief} + int{options.byStyle} + int{options.stat};
+    if (forms > 1 || (options.visible && (options.json || options.brief || options.byStyle))) {
+        err << ProgramName
+            << ": diff: --json, -q, --by-style and --stat go alone, and --visible goes only with "
+               "--stat or the grouped report\n";
+        return ExitTrouble;
+    }
     const int status = Diff(std::move(first), std::move(second), options, out, err);
     if (!out.flush()) {
         err << ProgramName << ": cannot write standard output\n";

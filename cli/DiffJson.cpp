@@ -195,7 +195,7 @@ compare::CDiffSummary WriteDiffJson(const std::filesystem::path& firstPath,
     // "same" comes before the differences: a first look that stops at the first difference.
     object.Member("same", same ? *same : compare::SameTables(first, second));
     JsonReport report(object, first, second, out);
-    compare::CDiffGrouper grouper(&report);
+    compare::CDiffGrouper grouper(&report, false);
     const compare::CGroupedDiff grouped =
         grouper.Finish(compare::VisitTableDiff(first, second, grouper));
     const compare::CDiffSummary& summary = grouped;

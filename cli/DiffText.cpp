@@ -120,24 +120,41 @@ void WriteLineweight(const compare::CLineweightChange& change, std::ostream& out
     out << '\n';
 }
 
-// Writes each difference as a line (or a few) as the comparison finds it, and stops the
-// comparison once standard output fails.
-class TextReport : public compare::CDiffVisitor {
+// The table's own changes, written as the comparison finds them; the custom lineweights one by
+// one, or (for --stat) not at all.
+class TableLines : public compare::CDiffVisitor {
 public:
-    TextReport(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
-               std::string_view indent, bool color)
+    TableLines(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
+               std::string_view indent, bool lineweights)
         : m_first(first), m_second(second), m_out(out), m_indent(indent),
-          m_fieldIndent(std::string(indent) + "  "), m_bColor(color) {}
+          m_bLineweights(lineweights) {}
 
     bool Begin(const compare::CDiffSummary& settings) override {
         WriteSettings(settings, m_first, m_second, m_out, m_indent, false);
         return static_cast<bool>(m_out);
     }
-
     bool Lineweight(const compare::CLineweightChange& change) override {
-        WriteLineweight(change, m_out, m_indent);
+        if (m_bLineweights)
+            WriteLineweight(change, m_out, m_indent);
         return static_cast<bool>(m_out);
     }
+
+protected:
+    const CPlotStyleTable& m_first;
+    const CPlotStyleTable& m_second;
+    std::ostream& m_out;
+    std::string_view m_indent;
+    bool m_bLineweights;
+};
+
+// Writes each difference as a line (or a few) as the comparison finds it, and stops the
+// comparison once standard output fails.
+class TextReport : public TableLines {
+public:
+    TextReport(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
+               std::string_view indent, bool color)
+        : TableLines(first, second, out, indent, true), m_fieldIndent(std::string(indent) + "  "),
+          m_bColor(color) {}
 
     bool Style(CStyleDiff&& style) override {
         m_out << m_indent << "Style " << Quoted(style.m_strName);
@@ -150,10 +167,6 @@ public:
     }
 
 private:
-    const CPlotStyleTable& m_first;
-    const CPlotStyleTable& m_second;
-    std::ostream& m_out;
-    std::string_view m_indent;
     std::string m_fieldIndent;
     bool m_bColor;
 };
@@ -186,15 +199,14 @@ public:
                   << Count(hidden, "change", "changes") << " not visible in the list\n";
             return false;
         }
-        WriteSettings(m_diff, m_first, m_second, m_out, m_indent, visibleOnly);
+        // Without --visible, TableLines wrote the table's own changes as they came.
+        if (visibleOnly)
+            WriteSettings(m_diff, m_first, m_second, m_out, m_indent, true);
         const bool stat = m_options.form == DetailForm::Stat;
         if (stat && !visibleOnly && m_diff.m_nLineweights != 0)
             m_out << m_indent
                   << "custom_lineweights: " << Count(m_diff.m_nLineweights, "entry", "entries")
                   << " changed\n";
-        else if (!visibleOnly)
-            for (const compare::CLineweightChange& change : m_diff.m_lineweights)
-                WriteLineweight(change, m_out, m_indent);
         WriteStyles(m_diff.m_added, "added", stat);
         WriteStyles(m_diff.m_removed, "removed", stat);
         if (stat)
@@ -316,7 +328,11 @@ Details WriteDetails(const CPlotStyleTable& first, const CPlotStyleTable& second
         TextReport report(first, second, out, indent, options.color);
         return {compare::VisitTableDiff(first, second, report), true};
     }
-    const compare::CGroupedDiff diff = compare::GroupTableDiff(first, second);
+    // With --visible, what to write is known only at the end: one line may say it all.
+    TableLines tableLines(first, second, out, indent, options.form == DetailForm::Grouped);
+    compare::CDiffGrouper grouper(options.visibleOnly ? nullptr : &tableLines, false);
+    const compare::CGroupedDiff diff =
+        grouper.Finish(compare::VisitTableDiff(first, second, grouper));
     GroupedReport report(diff, first, second, out, indent, options);
     const bool summaryLine = report.Write();
     return {diff, summaryLine};

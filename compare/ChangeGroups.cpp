@@ -153,8 +153,8 @@ struct CDiffGrouper::CState {
     }
 };
 
-CDiffGrouper::CDiffGrouper(CDiffVisitor* next)
-    : m_state(std::make_unique<CState>()), m_pNext(next) {}
+CDiffGrouper::CDiffGrouper(CDiffVisitor* next, bool keepLineweights)
+    : m_state(std::make_unique<CState>()), m_pNext(next), m_bKeepLineweights(keepLineweights) {}
 
 CDiffGrouper::~CDiffGrouper() = default;
 
@@ -163,7 +163,8 @@ bool CDiffGrouper::Begin(const CDiffSummary& settings) {
 }
 
 bool CDiffGrouper::Lineweight(const CLineweightChange& change) {
-    m_state->m_result.m_lineweights.push_back(change);
+    if (m_bKeepLineweights)
+        m_state->m_result.m_lineweights.push_back(change);
     return m_pNext == nullptr || m_pNext->Lineweight(change);
 }
 

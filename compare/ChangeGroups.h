@@ -40,7 +40,8 @@ struct CChangeGroup {
 };
 
 struct CGroupedDiff : CDiffSummary {
-    std::vector<CLineweightChange> m_lineweights; // in position order
+    // In position order; left empty by a grouper told not to keep them.
+    std::vector<CLineweightChange> m_lineweights;
     // The changed and removed styles in the first table's order, then the added ones in the
     // second's, as CTableDiff lists them.
     std::vector<CStyleRef> m_styles;
@@ -60,10 +61,11 @@ struct CGroupedDiff : CDiffSummary {
 
 // Gathers the groups from the differences a comparison hands it, handing each on to `next`
 // (when given) so that a report can be written in the same pass. Keeps positions and the
-// group keys, never the per-style entries.
+// group keys, never the per-style entries; the custom lineweights' changes only when asked (a
+// report that writes them as they come need not hold a million of them).
 class CDiffGrouper : public CDiffVisitor {
 public:
-    explicit CDiffGrouper(CDiffVisitor* next = nullptr);
+    explicit CDiffGrouper(CDiffVisitor* next = nullptr, bool keepLineweights = true);
     ~CDiffGrouper() override;
     CDiffGrouper(const CDiffGrouper&) = delete;
     CDiffGrouper& operator=(const CDiffGrouper&) = delete;
@@ -79,6 +81,7 @@ private:
     struct CState;
     std::unique_ptr<CState> m_state;
     CDiffVisitor* m_pNext;
+    bool m_bKeepLineweights;
 };
 
 // Compares the tables and groups their differences.

@@ -379,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiffStatus, ::testing::Values(
     StatusCase{"DamagedSecond",          {"before.ctb", "broken.ctb"},            2, "",        true},
     StatusCase{"MissingFirstAsJson",     {"--json", "missing.ctb", "after.ctb"},  2, "",        true},
     StatusCase{"BriefWithDamaged",       {"-q", "broken.ctb", "before.ctb"},      2, "",        true},
-    StatusCase{"JsonAndBriefAreOneTooMany", {"--json", "-q", "before.ctb", "after.ctb"}, 2, "", true}),
+    StatusCase{"JsonAndBriefAreOneTooMany", {"--json", "-q", "before.ctb", "after.ctb"}, 2, "", true},
+    StatusCase{"TwoFormsAreOneTooMany",  {"--by-style", "--stat", "before.ctb", "after.ctb"}, 2, "", true},
+    StatusCase{"VisibleHasNoJson",       {"--visible", "--json", "before.ctb", "after.ctb"}, 2, "", true}),
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 
