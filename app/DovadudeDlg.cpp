@@ -240,13 +240,13 @@ void CDovadudeDlg::FillStyleList() {
     bool filled = true;
     try {
         m_shownRows.resize(m_plotStyleTable.m_arrStyles.GetSize());
-        std::iota(m_shownRows.begin(), m_shownRows.end(), std::uint32_t{0});
+        std::iota(m_shownRows.begin(), m_shownRows.end(), std::size_t{0});
         m_listStyles->SetRows(m_plotStyleTable, m_shownRows);
     } catch (const std::bad_alloc&) {
         // Part of a table would pass for the whole of it: the list shows nothing instead, and
         // the program goes on.
         m_listStyles->DeleteAllItems();
-        std::vector<std::uint32_t>().swap(m_shownRows);
+        std::vector<std::size_t>().swap(m_shownRows);
         filled = false;
     }
     m_listStyles->ResumeDrawing();

@@ -53,7 +53,7 @@ public:
 
     const CPlotStyleTable& GetPlotStyleTable() const { return m_plotStyleTable; }
     // The styles the list shows, in its order.
-    const std::vector<std::uint32_t>& GetShownRows() const { return m_shownRows; }
+    const std::vector<std::size_t>& GetShownRows() const { return m_shownRows; }
 
 protected:
     void DoDataExchange(ui::IDialogWindow& window);
@@ -69,7 +69,7 @@ private:
     ui::IconHandle m_hIcon;
     ui::IListControl* m_listStyles = nullptr; // bound from OnInitDialog until the run ends
     CPlotStyleTable m_plotStyleTable;
-    std::vector<std::uint32_t> m_shownRows; // what the list shows; it reads them while drawing
+    std::vector<std::size_t> m_shownRows; // what the list shows; it reads them while drawing
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
     std::u16string m_strLoadedPath; // the file the table holds; empty before the first load

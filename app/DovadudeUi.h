@@ -63,7 +63,7 @@ public:
     // Shows the styles of `table` at the positions `rows`, in that order, and selects nothing.
     // Both stay unchanged and alive until the next SetRows or DeleteAllItems. Throws
     // std::bad_alloc when the list has no memory for its rows; it is then empty and usable.
-    virtual void SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) = 0;
+    virtual void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) = 0;
     virtual int GetItemCount() const = 0;
     virtual void DeleteAllItems() = 0;
 

@@ -12,8 +12,8 @@ namespace ui {
 // The table as the viewer shows it, handed to the windows that its actions open.
 struct ShownTable {
     const CPlotStyleTable& m_table;
-    std::u16string_view m_strPath;         // the file, as the path field shows it
-    std::span<const std::uint32_t> m_rows; // its styles as the list shows them, in that order
+    std::u16string_view m_strPath;       // the file, as the path field shows it
+    std::span<const std::size_t> m_rows; // its styles as the list shows them, in that order
 };
 
 // A window or step that a viewer action opens over the shown table: the comparison, the pen

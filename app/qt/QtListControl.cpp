@@ -69,7 +69,7 @@ void CQtListControl::SetColumnWidth(int nCol, int nWidthPixels) {
     m_view.horizontalHeader()->resizeSection(nCol, nWidthPixels);
 }
 
-void CQtListControl::SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) {
+void CQtListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
     m_pModel->SetRows(table, rows);
 }
 

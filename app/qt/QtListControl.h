@@ -21,7 +21,7 @@ public:
     int GetColumnWidth(int nCol) const override;
     void SetColumnWidth(int nCol, int nWidthPixels) override;
 
-    void SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) override;
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;
     void DeleteAllItems() override;
     std::vector<int> GetSelectedItems() const override;

@@ -43,7 +43,7 @@ void CStyleListModel::EndReset() {
         endResetModel();
 }
 
-void CStyleListModel::SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) {
+void CStyleListModel::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
     // A view counts its rows in an int.
     if (rows.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw std::bad_alloc();
@@ -63,7 +63,7 @@ void CStyleListModel::Clear() {
 std::int64_t CStyleListModel::StyleAt(int nRow) const {
     if (m_pTable == nullptr || nRow < 0 || static_cast<std::size_t>(nRow) >= m_rows.size())
         return -1;
-    return m_rows[static_cast<std::size_t>(nRow)];
+    return static_cast<std::int64_t>(m_rows[static_cast<std::size_t>(nRow)]);
 }
 
 void CStyleListModel::SetSwatchSize(int nSide, qreal dDevicePixelRatio) {

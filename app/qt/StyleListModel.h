@@ -23,7 +23,7 @@ public:
 
     // Shows the styles at `rows` of `table`; both must stay as they are until the next SetRows
     // or Clear.
-    void SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows);
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows);
     void Clear();
     // The position in the table of the style shown at nRow, or -1.
     std::int64_t StyleAt(int nRow) const;
@@ -53,7 +53,7 @@ private:
 
     std::vector<Column> m_columns;
     const CPlotStyleTable* m_pTable = nullptr;
-    std::span<const std::uint32_t> m_rows;
+    std::span<const std::size_t> m_rows;
     int m_nBatchDepth = 0;
     int m_nSwatchSide = 12;
     qreal m_dSwatchPixelRatio = 1.0;

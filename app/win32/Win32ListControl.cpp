@@ -62,11 +62,11 @@ void CWin32ListControl::SetColumnWidth(int nCol, int nWidthPixels) {
                    MAKELPARAM(nWidthPixels, 0));
 }
 
-void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) {
+void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
     DeleteAllItems();
     try {
         int position = 0;
-        for (const std::uint32_t style : rows) {
+        for (const std::size_t style : rows) {
             const int row = InsertItem(position++, ui::ShownCellText(table, style, 0));
             for (std::size_t column = 1; column < StyleColumns.size(); ++column) {
                 SetItemText(row, static_cast<int>(column), ui::ShownCellText(table, style, column));

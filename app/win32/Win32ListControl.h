@@ -27,7 +27,7 @@ public:
     void SetColumnWidth(int nCol, int nWidthPixels) override;
 
     // Every row's shown texts are handed to the list view, which keeps them.
-    void SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) override;
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;
     void DeleteAllItems() override;
     std::u16string GetItemText(int nItem, int nSubItem) const;
