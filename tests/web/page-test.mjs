@@ -19,11 +19,17 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
                 ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
                 ".png": "image/png", ".svg": "image/svg+xml" };
 const served = [];
-// What the server serves: the site, or another build of it; nothing at all while `offline`.
-const serving = { site: siteDir, offline: false };
+// What the server serves: the site, or another build of it; nothing at all while `offline`;
+// an error page of that status for everything while `status` is set.
+const serving = { site: siteDir, offline: false, status: 0 };
 const server = http.createServer((request, response) => {
     if (serving.offline) {
         request.socket.destroy();
+        return;
+    }
+    if (serving.status) {
+        response.writeHead(serving.status, { "Content-Type": "text/html" })
+            .end(`<!doctype html><title>${serving.status}</title><h1>Server error</h1>`);
         return;
     }
     const url = new URL(request.url, "http://127.0.0.1");
@@ -156,6 +162,11 @@ async function waitForLoad(page, count) {
     return page.evaluate(() => window.dovadudeTimings.at(-1));
 }
 
+// Until every row in view has its cells: the worker sends them as the list scrolls.
+async function rowsDrawn(page) {
+    await page.waitForFunction(() => !document.querySelector("#rows tr[aria-busy]"));
+}
+
 // The cells of every row, scrolling the list through; the list draws only what is in view.
 async function pageRows(page) {
     return page.evaluate(async () => {
@@ -164,7 +175,9 @@ async function pageRows(page) {
         const count = Number(document.getElementById("styles").getAttribute("aria-rowcount")) - 1;
         list.scrollTop = 0;
         for (;;) {
-            await new Promise((resolve) => requestAnimationFrame(resolve));
+            do
+                await new Promise((resolve) => requestAnimationFrame(resolve));
+            while (document.querySelector("#rows tr[aria-busy]"));
             for (const tr of document.querySelectorAll("#rows tr"))
                 rows.set(Number(tr.getAttribute("aria-rowindex")) - 2,
                          [...tr.children].map((td) => td.textContent));
@@ -331,6 +344,7 @@ await test("100,000 styles load, scroll to the last row at once, and nothing lea
     await page.focus("#styles");
     const started = Date.now();
     await page.keyboard.press("End");
+    await rowsDrawn(page);
     const last = await page.evaluate(async () => {
         await new Promise((resolve) => requestAnimationFrame(resolve));
         const rows = [...document.querySelectorAll("#rows tr")];
@@ -346,6 +360,10 @@ await test("100,000 styles load, scroll to the last row at once, and nothing lea
     const drawn = await page.$$eval("#rows tr", (tr) => tr.length);
     if (drawn > 100)
         throw new Error(`${drawn} rows drawn`);
+    // The page keeps the cells of the rows near the view only; the worker keeps the table.
+    const kept = await page.evaluate(() => window.dovadude.list.shown.size);
+    if (kept > 1500)
+        throw new Error(`the page keeps the cells of ${kept} rows`);
     await download(page, "named-100000.csv");
     const after = requests.slice(loadedRequests).filter((url) => !url.startsWith("blob:") &&
                                                                  !url.startsWith("data:"));
@@ -394,13 +412,38 @@ await test("the keyboard reaches every control and selects rows", async () => {
 
 // ---- Large cells and large files -----------------------------------------------------------
 
-await test("long descriptions first, then many short rows: the table loads", async () => {
+await test("long descriptions first, then many short rows: the table loads; a huge text is " +
+           "shown cut and copied and written whole", async () => {
+    await browser.defaultBrowserContext().overridePermissions(origin,
+        ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     const { page } = await openPage();
-    await chooseFile(page, fixture("long-descriptions-first.stb"));
+    await page.setViewport({ width: 1280, height: 800 });
+    const file = fixture("long-descriptions-first.stb");
+    await chooseFile(page, file);
     const timing = await waitForLoad(page, 1);
     assertEqual([timing.outcome, timing.rows], [0, 10064], "outcome and rows");
-    const first = await page.$eval("#rows tr td:nth-child(2)", (td) => td.textContent.length);
-    assertEqual(first, 100000, "the first description");
+    // The cell, its tooltip and the keyboard's detail: the first 4,000 characters and "…".
+    const shown = "d".repeat(4000) + "\u2026";
+    assertEqual(await page.$eval("#rows tr td:nth-child(2)", (td) => [td.textContent, td.title]),
+                [shown, shown], "the first description and its tooltip");
+    await page.focus("#styles");
+    await page.keyboard.press("Home");
+    const detail = await page.$eval("#whole-texts", (p) => p.textContent.split("\n")
+        .find((line) => line.startsWith("Description: ")));
+    assertEqual(detail, `Description: ${shown}`, "the row's detail");
+    // The copy and Output keep the whole text.
+    for (const key of ["Shift", "Control"]) {
+        await page.keyboard.down(key);
+        await page.keyboard.press(key === "Shift" ? "ArrowDown" : "c");
+        await page.keyboard.up(key);
+    }
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 0);
+    const copied = (await page.evaluate(() => navigator.clipboard.readText())).split("\n");
+    assertEqual(copied.slice(1, 3).map((line) => line.split("\t")[1]),
+                ["d".repeat(100000), "d".repeat(100000)], "the copied descriptions");
+    const csv = await download(page, "long-descriptions-first.csv");
+    if (Buffer.compare(csv, desktopCsv(file)) !== 0)
+        throw new Error("the CSV differs from dovadude-cli csv");
     await page.close();
 });
 
@@ -710,6 +753,20 @@ await test("installable, opens files from the system, works offline, takes a new
         files: [{ getFile: async () => element.files[0] }] }), input);
     await waitForLoad(page, 1);
     assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), "launched file");
+    // Several files at once: the first opens, and the page says that the others did not.
+    const inputs = await page.evaluateHandle(() => {
+        const element = document.createElement("input");
+        element.type = "file";
+        element.multiple = true;
+        return element;
+    });
+    await inputs.uploadFile(fixture("office-pens.stb"), fixture("named-3.stb"),
+                            fixture("colour-255.ctb"));
+    await page.evaluate((element) => window.launchConsumer({
+        files: [...element.files].map((file) => ({ getFile: async () => file })) }), inputs);
+    assertEqual(await messageShown(page), "Only office-pens.stb was opened. The other 2 files " +
+                "were not opened: open them one at a time.", "the files not opened");
+    assertEqual((await waitForLoad(page, 2)).name, "office-pens.stb", "the first file opened");
     // The service worker has kept the page's files: no server, and the page still works.
     await page.evaluate(async () => {
         await navigator.serviceWorker.ready;
@@ -739,6 +796,18 @@ await test("installable, opens files from the system, works offline, takes a new
         await setOffline(false);
     };
     await offline("A");
+    // A server that answers with an error page: the kept page and its files, as offline.
+    for (const status of [404, 503]) {
+        serving.status = status;
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        assertEqual(await page.$eval("h1", (h) => h.textContent), "Dezeziri Dovadude 1.2",
+                    `${status}: the kept page`);
+        await chooseFile(page, fixture("named-3.stb"));
+        await waitForLoad(page, 1);
+        assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), `${status}: rows`);
+        serving.status = 0;
+    }
     // A new build on the server: the next load is all of it, and so is the page offline after.
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-build-b-"));
     fs.cpSync(siteDir, scratch, { recursive: true });
