@@ -222,9 +222,14 @@ await test("before any load: the dialog's texts, 13 columns, no rows, Output's t
     assertEqual(await page.$$eval("button:not(#message-ok):not(.extra)",
                                   (b) => b.map((x) => x.textContent)),
                 ["Browse", "Output"], "buttons");
+    // Each column as wide as its title, within limits, instead of a fixed width each.
     assertEqual(await page.$$eval("#titles th", (th) => th.map((x) => [x.textContent,
-                    x.getBoundingClientRect().width, getComputedStyle(x).textAlign])),
-                titles.map((t) => [t, 120, "center"]), "columns");
+                    x.scrollWidth <= x.clientWidth, x.getBoundingClientRect().width >= 48 &&
+                    x.getBoundingClientRect().width <= 320, getComputedStyle(x).textAlign])),
+                titles.map((t) => [t, true, true, "center"]), "columns");
+    const widths = await page.$$eval("#titles th", (th) => th.map((x) => x.offsetWidth));
+    if (widths[0] >= widths[4] || widths.reduce((a, b) => a + b) >= 13 * 120)
+        throw new Error(`the columns do not take the width of their titles: ${widths}`);
     assertEqual(await page.$$eval("#rows tr", (tr) => tr.length), 0, "rows");
     const contact = await page.$eval("#contact", (a) => [a.textContent, a.getAttribute("href")]);
     assertEqual(contact[0], "Contact us", "Contact us");
