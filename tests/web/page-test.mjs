@@ -561,6 +561,94 @@ await test("every cut title and cell carries its whole text, for the mouse and t
     await page.close();
 });
 
+await test("the list: its status line, columns fitted to their contents, the Name column in " +
+           "view while the list scrolls sideways", async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 700, height: 600 });
+    let loads = 0;
+    for (const [name, status] of [
+        ["colour-255.ctb", "255 plot styles \u00b7 colour-dependent \u00b7 lineweights in inches"],
+        ["named-3.stb", "3 plot styles \u00b7 named \u00b7 lineweights in millimetres"]]) {
+        await chooseFile(page, fixture(name));
+        await waitForLoad(page, ++loads);
+        assertEqual(await page.$eval("#list-status", (p) => p.textContent), status, `${name} status`);
+        // Short texts fit their columns whole.
+        assertEqual(await page.$$eval("#rows td", (cells) => cells
+            .filter((td) => td.scrollWidth > td.clientWidth).map((td) => td.textContent)),
+                    [], `${name}: cut cells`);
+    }
+    // A failed load keeps the rows and their line.
+    await chooseFile(page, fixture("not-zlib.ctb"));
+    await messageShown(page);
+    assertEqual(await page.$eval("#list-status", (p) => p.textContent),
+                "3 plot styles \u00b7 named \u00b7 lineweights in millimetres", "status kept");
+    const edges = await page.evaluate(async () => {
+        const list = document.getElementById("list");
+        list.scrollLeft = list.scrollWidth;
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const left = list.getBoundingClientRect().left + list.clientLeft;
+        const name = document.querySelector("#rows td:first-child").getBoundingClientRect();
+        const title = document.querySelector("#titles th:first-child").getBoundingClientRect();
+        const second = document.querySelector("#rows td:nth-child(2)").getBoundingClientRect();
+        return { scrolled: list.scrollLeft > 0, name: name.left - left, title: title.left - left,
+                 secondHidden: second.right <= name.right };
+    });
+    assertEqual(edges, { scrolled: true, name: 0, title: 0, secondHidden: true },
+                "the Name column at the list's left edge");
+    await page.close();
+});
+
+// The text of each page of the list as printed (with Chrome's own print to PDF).
+async function printedPages(page) {
+    const file = path.join(downloads, "list.pdf");
+    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+    // In the order drawn: a title or a text wrapped in its cell reads as one.
+    const pages = execFileSync("pdftotext", ["-raw", file, "-"], { maxBuffer: 1 << 28 })
+        .toString().split("\f").filter((text) => text.trim()).map((text) => text.replace(/\s+/g, " "));
+    fs.unlinkSync(file);
+    return pages;
+}
+
+await test("Print while the list shows prints the whole list: every row and column, the titles " +
+           "on every page, no buttons", async () => {
+    const { page } = await openPage();
+    // The browser's menu (the page's rows are all at hand) and Ctrl+P (a list longer than the
+    // page holds, fetched first).
+    for (const [name, keyboard] of [["colour-255.ctb", false], ["named-2000.stb", true]]) {
+        const file = fixture(name);
+        await chooseFile(page, file);
+        await waitForLoad(page, keyboard ? 2 : 1);
+        if (keyboard) {
+            await page.evaluate(() => {
+                window.printCalls = 0;
+                window.print = () => { window.printCalls += 1; };
+            });
+            await page.keyboard.down("Control");
+            await page.keyboard.press("p");
+            await page.keyboard.up("Control");
+            await page.waitForFunction(() => window.printCalls > 0, { timeout: 60000 });
+        }
+        const pages = await printedPages(page);
+        if (pages.length < 2)
+            throw new Error(`${name}: ${pages.length} page(s) printed`);
+        pages.forEach((text, i) => {
+            for (const title of titles)
+                if (!text.includes(title))
+                    throw new Error(`${name}: page ${i + 1} lacks the title ${title}`);
+            if (!text.includes(`page ${i + 1} of ${pages.length}`) || !text.includes(name))
+                throw new Error(`${name}: page ${i + 1}'s footer: ${text.slice(-300)}`);
+            for (const button of ["Browse", "Output", "Contact us"])
+                if (text.includes(button))
+                    throw new Error(`${name}: page ${i + 1} shows ${button}`);
+        });
+        const printed = ` ${pages.join(" ")} `;
+        const missing = desktopRows(file).map((cells) => cells[0])
+            .filter((styleName) => !printed.includes(` ${styleName} `));
+        assertEqual(missing, [], `${name}: styles not printed`);
+    }
+    await page.close();
+});
+
 async function screenCheck(page, what) {
     const result = await page.evaluate(() => {
         const width = document.documentElement.clientWidth;
@@ -652,53 +740,75 @@ const contrast = (a, b) => {
     return (x + 0.05) / (y + 0.05);
 };
 
-await test("axe finds nothing at three sizes, empty, loaded and with a message; contrast",
-           async () => {
+await test("axe finds nothing at three sizes, empty, loaded and with a message; contrast; " +
+           "both colour schemes", async () => {
     const page = await browser.newPage();
     await page.setBypassCSP(true); // for axe's script
     await page.goto(`${origin}/`);
     await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-    for (const [width, height] of [[1280, 800], [390, 844], [320, 640]]) {
-        await page.setViewport({ width, height });
-        await page.reload();
-        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        await axeViolations(page, `${width} px, empty`);
-        await chooseFile(page, fixture("office-pens.stb"));
-        await waitForLoad(page, 1);
-        await axeViolations(page, `${width} px, loaded`);
-        await openChart(page, 1);
-        await axeViolations(page, `${width} px, chart`);
-        await page.click("#chart-back");
-        await chooseFile(page, fixture("not-zlib.ctb"));
-        await page.waitForSelector("#message[open]");
-        await axeViolations(page, `${width} px, message`);
-        await page.click("#message-ok");
+    timings.contrast = {};
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+        const sizes = scheme === "light" ? [[1280, 800], [390, 844], [320, 640]]
+                                         : [[1280, 800], [320, 640]];
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await page.reload();
+            await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+            const what = `${scheme}, ${width} px`;
+            await axeViolations(page, `${what}, empty`);
+            await chooseFile(page, fixture("office-pens.stb"));
+            await waitForLoad(page, 1);
+            await page.focus("#styles");
+            await page.keyboard.press("Home");
+            await axeViolations(page, `${what}, loaded, a row selected`);
+            await openChart(page, 1);
+            await axeViolations(page, `${what}, chart`);
+            await page.click("#chart-back");
+            await chooseFile(page, fixture("not-zlib.ctb"));
+            await page.waitForSelector("#message[open]");
+            await axeViolations(page, `${what}, message`);
+            await page.click("#message-ok");
+        }
+        await chooseFile(page, fixture("swatches.stb"));
+        await waitForLoad(page, 2);
+        const colors = await page.evaluate(() => {
+            const style = (id) => getComputedStyle(document.getElementById(id));
+            const page = getComputedStyle(document.documentElement).backgroundColor;
+            return { page, button: style("browse").borderTopColor,
+                     face: style("browse").backgroundColor,
+                     field: style("path").borderTopColor, fieldFace: style("path").backgroundColor,
+                     ring: style("browse").outlineColor, list: style("styles").backgroundColor,
+                     swatch: getComputedStyle(document.querySelector(".swatch")).borderTopColor };
+        });
+        const figures = {
+            buttonBorder: contrast(colors.button, colors.page),
+            buttonBorderOnFace: contrast(colors.button, colors.face),
+            fieldBorder: contrast(colors.field, colors.page),
+            fieldBorderOnFace: contrast(colors.field, colors.fieldFace),
+            // A white or a black swatch keeps a border that shows on the list.
+            swatchBorder: contrast(colors.swatch, colors.list),
+        };
+        await page.focus("#browse");
+        await page.keyboard.press("Tab");
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("Tab");
+        await page.keyboard.up("Shift");
+        figures.focusRing = contrast(await page.$eval("#browse",
+                                                      (b) => getComputedStyle(b).outlineColor),
+                                     colors.page);
+        timings.contrast[scheme] = Object.fromEntries(Object.entries(figures)
+            .map(([k, v]) => [k, Math.round(v * 100) / 100]));
+        for (const [name, figure] of Object.entries(figures))
+            if (figure < 3)
+                throw new Error(`${scheme}: ${name} has a contrast of ${figure.toFixed(2)}:1`);
+        // And it shows around a white swatch and a black one alike.
+        for (const fill of ["rgb(255, 255, 255)", "rgb(0, 0, 0)"])
+            if (contrast(colors.swatch, fill) < 2)
+                throw new Error(`${scheme}: the swatch border ${colors.swatch} hides a ${fill} swatch`);
     }
-    const colors = await page.evaluate(() => {
-        const style = (id) => getComputedStyle(document.getElementById(id));
-        const page = getComputedStyle(document.documentElement).backgroundColor;
-        return { page, button: style("browse").borderTopColor, face: style("browse").backgroundColor,
-                 field: style("path").borderTopColor, fieldFace: style("path").backgroundColor,
-                 ring: style("browse").outlineColor };
-    });
-    const figures = {
-        buttonBorder: contrast(colors.button, colors.page),
-        buttonBorderOnFace: contrast(colors.button, colors.face),
-        fieldBorder: contrast(colors.field, colors.page),
-        fieldBorderOnFace: contrast(colors.field, colors.fieldFace),
-    };
-    await page.focus("#browse");
-    await page.keyboard.press("Tab");
-    await page.keyboard.down("Shift");
-    await page.keyboard.press("Tab");
-    await page.keyboard.up("Shift");
-    figures.focusRing = contrast(await page.$eval("#browse", (b) => getComputedStyle(b).outlineColor),
-                                 colors.page);
-    timings.contrast = Object.fromEntries(Object.entries(figures)
-        .map(([k, v]) => [k, Math.round(v * 100) / 100]));
-    for (const [name, figure] of Object.entries(figures))
-        if (figure < 3)
-            throw new Error(`${name} has a contrast of ${figure.toFixed(2)}:1`);
+    if (JSON.stringify(timings.contrast.light) === JSON.stringify(timings.contrast.dark))
+        throw new Error("the dark scheme looks as the light one");
     await page.close();
 });
 
