@@ -534,6 +534,17 @@ await test("every cut title and cell carries its whole text, for the mouse and t
     await page.setViewport({ width: 1280, height: 800 });
     await chooseFile(page, fixture("office-pens.stb"));
     await waitForLoad(page, 1);
+    // The columns take the width of their texts: two are dragged narrower by their titles' edges.
+    for (const column of [1, 4]) {
+        const edge = await page.$eval(`#titles th:nth-child(${column + 1})`, (th) => {
+            const box = th.getBoundingClientRect();
+            return { x: box.right - 2, y: box.top + box.height / 2, width: box.width };
+        });
+        await page.mouse.move(edge.x, edge.y);
+        await page.mouse.down();
+        await page.mouse.move(edge.x - edge.width + 30, edge.y, { steps: 4 });
+        await page.mouse.up();
+    }
     const found = await page.evaluate(() => {
         const cut = [...document.querySelectorAll("#titles th, #rows td")]
             .filter((cell) => cell.scrollWidth > cell.clientWidth + 1);
