@@ -116,8 +116,8 @@ val RowsValue(const web::LoadedRows& rows) {
     result.set("cells", val(emscripten::typed_memory_view(
                             rows.m_strCells.size(),
                             reinterpret_cast<const std::uint16_t*>(rows.m_strCells.data()))));
-    result.set("cellEnds", val(emscripten::typed_memory_view(rows.m_cellEnds.size(),
-                                                             rows.m_cellEnds.data())));
+    result.set("cellEnds",
+               val(emscripten::typed_memory_view(rows.m_cellEnds.size(), rows.m_cellEnds.data())));
     result.set("colors",
                val(emscripten::typed_memory_view(rows.m_colors.size(), rows.m_colors.data())));
     return result;

@@ -61,8 +61,8 @@ namespace {
 
 // Appends the cells and the colour of the table's row `row`; `shown`: its texts as the list shows
 // them (AppendShownText), else whole.
-void AppendRow(LoadedRows& rows, const CPlotStyleTable& table, std::size_t row,
-               CCellBuffer& room, bool shown) {
+void AppendRow(LoadedRows& rows, const CPlotStyleTable& table, std::size_t row, CCellBuffer& room,
+               bool shown) {
     const CColorStyle& style = table.m_arrStyles.GetAt(row);
     for (const CStyleColumn& column : StyleColumns) {
         const std::u16string_view text = column.m_pfnCellText(style, table, room);

@@ -246,7 +246,9 @@ TEST(AppendShownText, CutsLongTextsOutsideSurrogatePairsAndMarksTheCut) {
 TEST(ListTable, ShowsRowsCutAndCopiesAndWritesThemWhole) {
     const std::string huge(1000000, 'n');
     const std::string text = "aci_table_available=FALSE\ncustom_lineweight_display_units=0\n"
-                             "plot_style{\n 0{\n  name=\"" + huge + "\n  color=-16711936\n }\n"
+                             "plot_style{\n 0{\n  name=\"" +
+                             huge +
+                             "\n  color=-16711936\n }\n"
                              " 1{\n  name=\"=Second\n }\n}\n";
     const std::vector<unsigned char> file = sample::MakeFile(text);
     CPlotStyleTable table;
@@ -264,10 +266,10 @@ TEST(ListTable, ShowsRowsCutAndCopiesAndWritesThemWhole) {
     const std::vector<std::uint32_t> order = {1, 0, 7};
     const web::LoadedRows shown = list.ShownRows(order);
     ASSERT_EQ(shown.m_nRows, 2u);
-    EXPECT_EQ(shown.m_colors, (std::vector<std::uint32_t>{
-                                  static_cast<std::uint32_t>(table.m_arrStyles.GetAt(1).m_nColor) &
-                                      0xFFFFFF,
-                                  0x00FF00}));
+    EXPECT_EQ(
+        shown.m_colors,
+        (std::vector<std::uint32_t>{
+            static_cast<std::uint32_t>(table.m_arrStyles.GetAt(1).m_nColor) & 0xFFFFFF, 0x00FF00}));
     std::u16string expected;
     for (const std::vector<std::u16string>* row : {&second, &first})
         for (const std::u16string& cell : *row)

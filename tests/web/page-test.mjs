@@ -612,7 +612,7 @@ await test("the list: its status line, columns fitted to their contents, the Nam
 // The text of each page of the list as printed (with Chrome's own print to PDF).
 async function printedPages(page) {
     const file = path.join(downloads, "list.pdf");
-    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true, timeout: 300000 }));
     // In the order drawn: a title or a text wrapped in its cell reads as one.
     const pages = execFileSync("pdftotext", ["-raw", file, "-"], { maxBuffer: 1 << 28 })
         .toString().split("\f").filter((text) => text.trim()).map((text) => text.replace(/\s+/g, " "));

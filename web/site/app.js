@@ -14,6 +14,7 @@
         messageCaption: $("message-caption"), messageText: $("message-text"),
         listView: $("list-view"), empty: $("empty"), moreColumns: $("more-columns"),
         wholeTexts: $("whole-texts"), listStatus: $("list-status"),
+        codePage: $("codepage"), codePageChoice: $("codepage-choice"),
     };
     // The version of the page's files, from this script's address: every file is asked for under
     // it, so that a page never runs with files of another build (sw.js).
@@ -874,6 +875,42 @@
         });
     }
 
+    // ---- The code page ----------------------------------------------------------------------------
+
+    // "Automatic" (the browser's language decides, as the desktop's locale does) or one of the
+    // code pages the core reads. The choice is the address's ?codepage=, so that a page started
+    // anew, a new worker or a bookmark keeps it; choosing one reloads the shown table with it.
+    function fillCodePages() {
+        if (!core.codePages)
+            return;
+        const automatic = document.createElement("option");
+        automatic.value = "";
+        automatic.textContent = "Automatic";
+        const options = core.codePages.map(({ number, name }) => {
+            const option = document.createElement("option");
+            option.value = String(number);
+            option.textContent = `${number} ${name}`;
+            return option;
+        });
+        ui.codePage.replaceChildren(automatic, ...options);
+        const asked = new URLSearchParams(location.search).get("codepage") || "";
+        ui.codePage.value = options.some((option) => option.value === asked) ? asked : "";
+        ui.codePageChoice.hidden = false;
+    }
+
+    ui.codePage.addEventListener("change", async () => {
+        const value = ui.codePage.value;
+        const url = new URL(location.href);
+        if (value)
+            url.searchParams.set("codepage", value);
+        else
+            url.searchParams.delete("codepage");
+        history.replaceState(history.state, "", url);
+        await post({ type: "codepage", language: navigator.language || "", codePage: value });
+        if (list.file)
+            loadFile(list.file);
+    });
+
     // ---- Views ---------------------------------------------------------------------------------
 
     // The list is one view; others (compare.js, chart.js) take its place and return to it.
@@ -932,6 +969,7 @@
         ui.contact.href = core.mailLink;
         ui.messageCaption.textContent = core.applicationName;
         buildColumns();
+        fillCodePages();
         fillStyleList();
         ui.browse.addEventListener("click", browse);
         ui.output.addEventListener("click", output);

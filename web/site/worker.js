@@ -170,6 +170,9 @@ async function serve(request) {
             rows(request.id, request.rows);
         } else if (request.type === "copy") {
             copy(request.id, request.rows);
+        } else if (request.type === "codepage") {
+            postMessage({ id: request.id,
+                          codePage: core.useBrowserCodePage(request.language, request.codePage) });
         } else if (request.type === "status") {
             postMessage({ id: request.id, status: core.status(request.shown) });
         } else if (request.type === "compare") {
