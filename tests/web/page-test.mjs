@@ -336,6 +336,38 @@ await test("a Japanese table under ?codepage=932 gives the desktop's texts", asy
     await page.close();
 });
 
+await test("the code page selector: Automatic and the core's code pages; choosing one reloads " +
+           "the table with it; ?codepage= selects it", async () => {
+    const { page } = await openPage();
+    const japanese = fixture("japanese.ctb");
+    const options = await page.$$eval("#codepage option", (o) => o.map((x) => [x.value, x.textContent]));
+    assertEqual(options[0], ["", "Automatic"], "the first choice");
+    for (const number of ["874", "932", "936", "949", "950", "1250", "1251", "1252", "1253", "1254",
+                          "1255", "1256", "1257", "1258"])
+        if (!options.some(([value, text]) => value === number && text.startsWith(`${number} `)))
+            throw new Error(`no code page ${number} among ${JSON.stringify(options)}`);
+    assertEqual(await page.$eval("#codepage", (select) => [select.value, select.labels[0].textContent]),
+                ["", "Code page"], "Automatic, labelled");
+    await chooseFile(page, japanese);
+    await waitForLoad(page, 1);
+    const western = await pageRows(page);
+    assertEqual(western, desktopRows(japanese), "the browser's language: Western European");
+    await page.select("#codepage", "932");
+    await waitForLoad(page, 2);
+    const expected = desktopRows(japanese, { LC_ALL: "ja_JP.UTF-8" });
+    assertEqual(await pageRows(page), expected, "reloaded in 932");
+    if (JSON.stringify(expected) === JSON.stringify(western))
+        throw new Error("the fixture reads the same in both code pages: the test shows nothing");
+    assertEqual(new URL(page.url()).searchParams.get("codepage"), "932", "the address keeps it");
+    await page.close();
+    // The parameter chooses it in a new page; one the core does not read is Automatic.
+    for (const [query, value] of [["?codepage=932", "932"], ["?codepage=65001", ""]]) {
+        const opened = await openPage(query);
+        assertEqual(await opened.page.$eval("#codepage", (select) => select.value), value, query);
+        await opened.page.close();
+    }
+});
+
 await test("100,000 styles load, scroll to the last row at once, and nothing leaves the page",
            async () => {
     const { page, requests } = await openPage();
@@ -384,12 +416,12 @@ await test("the keyboard reaches every control and selects rows", async () => {
     await dropFile(page, fixture("named-3.stb"));
     await waitForLoad(page, 1);
     const order = [];
-    for (let i = 0; i < 8; ++i) {
+    for (let i = 0; i < 9; ++i) {
         await page.keyboard.press("Tab");
         order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assertEqual(order.slice(0, 7),
-                ["path", "browse", "output", "styles", "compare", "chart", "contact"],
+    assertEqual(order.slice(0, 8),
+                ["path", "codepage", "browse", "output", "styles", "compare", "chart", "contact"],
                 "tab order");
     await page.focus("#styles");
     await page.keyboard.press("Home");
