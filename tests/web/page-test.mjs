@@ -340,6 +340,8 @@ await test("the code page selector: Automatic and the core's code pages; choosin
            "the table with it; ?codepage= selects it", async () => {
     const { page } = await openPage();
     const japanese = fixture("japanese.ctb");
+    if (await page.$eval("#codepage-choice", (span) => span.hidden))
+        throw new Error("the core lists no code pages: the choice is hidden");
     const options = await page.$$eval("#codepage option", (o) => o.map((x) => [x.value, x.textContent]));
     assertEqual(options[0], ["", "Automatic"], "the first choice");
     for (const number of ["874", "932", "936", "949", "950", "1250", "1251", "1252", "1253", "1254",
@@ -420,8 +422,10 @@ await test("the keyboard reaches every control and selects rows", async () => {
         await page.keyboard.press("Tab");
         order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assertEqual(order.slice(0, 8),
-                ["path", "codepage", "browse", "output", "styles", "compare", "chart", "contact"],
+    // The code page choice shows once the core lists its code pages.
+    const codePage = await page.$eval("#codepage-choice", (span) => span.hidden) ? [] : ["codepage"];
+    assertEqual(order.slice(0, 7 + codePage.length),
+                ["path", ...codePage, "browse", "output", "styles", "compare", "chart", "contact"],
                 "tab order");
     await page.focus("#styles");
     await page.keyboard.press("Home");
