@@ -15,6 +15,7 @@
 #include <dlgs.h>
 
 #include "DialogDriver.h"
+#include "DialogExtras.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
@@ -31,6 +32,10 @@
 using namespace win32_test;
 
 namespace {
+
+bool IsExtraControl(int nId) {
+    return nId == IDC_BUTTON_ACTIONS || nId == IDC_STATIC_STATUS || nId == IDC_EDIT_FIND;
+}
 
 // The Win32 layer, with the result of each modal run kept.
 class CTestUi : public CWin32Ui {
@@ -133,7 +138,13 @@ void ExpectLayoutOfTheTemplate(HWND dialog) {
     EXPECT_EQ(std::wstring(font.lfFaceName), Wide(expected.m_strFontFace));
     EXPECT_EQ(font.lfWeight, expected.m_nFontWeight);
 
-    HWND child = ::GetWindow(dialog, GW_CHILD);
+    // The viewer's own controls stand between the template's; they are checked on their own.
+    const auto templateChild = [](HWND window) {
+        while (window != nullptr && IsExtraControl(::GetDlgCtrlID(window)))
+            window = ::GetWindow(window, GW_HWNDNEXT);
+        return window;
+    };
+    HWND child = templateChild(::GetWindow(dialog, GW_CHILD));
     for (const ui::ControlTemplate& control : expected.m_controls) {
         SCOPED_TRACE(std::string(control.m_strName));
         ASSERT_NE(child, nullptr);
@@ -170,9 +181,29 @@ void ExpectLayoutOfTheTemplate(HWND dialog) {
                                    LVS_NOSORTHEADER | LVS_NOCOLUMNHEADER),
                       static_cast<DWORD>(LVS_REPORT));
         }
-        child = ::GetWindow(child, GW_HWNDNEXT);
+        child = templateChild(::GetWindow(child, GW_HWNDNEXT));
     }
     EXPECT_EQ(child, nullptr);
+}
+
+// The status line and the action button where their templates put them, the find field hidden.
+void ExpectTheViewersOwnControls(HWND dialog) {
+    RECT base{0, 0, 4, 8};
+    ::MapDialogRect(dialog, &base);
+    const ui::DialogBaseUnits units{base.right, base.bottom};
+    for (const ui::ControlTemplate* control :
+         {&ui::kActionsButton, &ui::kStatusLine, &ui::kFindField}) {
+        SCOPED_TRACE(std::string(control->m_strName));
+        const HWND child = ::GetDlgItem(dialog, control->m_nId);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(ClassName(child), win32_test::ControlClass(control->m_kind));
+        EXPECT_EQ(WindowText(child), Wide(control->m_strText));
+        const RECT actual = ChildRect(dialog, child);
+        EXPECT_EQ((ui::PixelRect{actual.left, actual.top, actual.right - actual.left,
+                                 actual.bottom - actual.top}),
+                  ui::DialogUnitsToPixels(control->m_rect, units));
+        EXPECT_EQ(::IsWindowVisible(child) != FALSE, control != &ui::kFindField);
+    }
 }
 
 void ExpectCenteredOnScreen(HWND dialog) {
@@ -300,6 +331,7 @@ TEST(Win32Dialog, OpensAsTheTemplateDescribes) {
     CTestUi ui;
     const int result = RunProgram(ui, [](HWND dialog, DWORD thread) {
         ExpectLayoutOfTheTemplate(dialog);
+        ExpectTheViewersOwnControls(dialog);
         ExpectCenteredOnScreen(dialog);
         ExpectColumnsAndIcons(dialog);
         EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)), L"");
@@ -380,8 +412,10 @@ TEST(Win32Dialog, TabFollowsTheTemplateAndTheKeyboardEndsTheDialog) {
     {
         CTestUi ui;
         const int result = RunProgram(ui, [](HWND dialog, DWORD thread) {
+            // The action button comes after the list, before the template's bottom row.
             const int order[] = {IDC_EDIT_PATH,   IDC_BUTTON_BROWSE,  IDC_BUTTON_OUTPUT,
-                                 IDC_LIST_STYLES, IDC_BUTTON_CONTACT, IDCANCEL};
+                                 IDC_LIST_STYLES, IDC_BUTTON_ACTIONS, IDC_BUTTON_CONTACT,
+                                 IDCANCEL};
             for (int id : order) {
                 PostKey(FocusOf(thread), VK_TAB);
                 EXPECT_TRUE(WaitFor([&] { return FocusOf(thread) == ::GetDlgItem(dialog, id); }))
