@@ -159,6 +159,7 @@ BOOL CWin32DialogWindow::OnInitDialog(HWND hWnd) {
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     m_minTrackSize = {window.right - window.left, window.bottom - window.top};
+    RestorePlacement();
     ::DragAcceptFiles(m_hWnd, TRUE);
     RebuildSystemMenu();
     tl_pKeyboardDialog = this;
@@ -327,7 +328,99 @@ LRESULT CALLBACK CWin32DialogWindow::KeyboardHook(int nCode, WPARAM wParam, LPAR
     return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
+std::u16string CWin32DialogWindow::FormatPlacement(const Placement& placement) {
+    const RECT& rect = placement.m_rect;
+    return win32::U16String(std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L"," +
+                            std::to_wstring(rect.right - rect.left) + L"," +
+                            std::to_wstring(rect.bottom - rect.top) + L"," +
+                            (placement.m_bMaximized ? L"1" : L"0"));
+}
+
+std::optional<CWin32DialogWindow::Placement>
+CWin32DialogWindow::ParsePlacement(std::u16string_view text) {
+    // Far beyond any screen, yet far from overflowing a sum of two.
+    constexpr long kLimit = 1'000'000;
+    long numbers[5] = {};
+    std::size_t count = 0;
+    std::size_t position = 0;
+    while (count < 5) {
+        const bool negative = position < text.size() && text[position] == u'-';
+        if (negative)
+            ++position;
+        const std::size_t digits = position;
+        long value = 0;
+        while (position < text.size() && text[position] >= u'0' && text[position] <= u'9' &&
+               value <= kLimit) {
+            value = value * 10 + (text[position] - u'0');
+            ++position;
+        }
+        if (position == digits || value > kLimit)
+            return std::nullopt;
+        numbers[count++] = negative ? -value : value;
+        if (count < 5 && (position >= text.size() || text[position++] != u','))
+            return std::nullopt;
+    }
+    if (position != text.size() || numbers[2] <= 0 || numbers[3] <= 0 ||
+        (numbers[4] != 0 && numbers[4] != 1))
+        return std::nullopt;
+    return Placement{{numbers[0], numbers[1], numbers[0] + numbers[2], numbers[1] + numbers[3]},
+                     numbers[4] == 1};
+}
+
+RECT CWin32DialogWindow::KeepOnScreen(RECT frame, SIZE minimum) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const LONG width =
+        std::max(std::min(frame.right - frame.left, work.right - work.left), minimum.cx);
+    const LONG height =
+        std::max(std::min(frame.bottom - frame.top, work.bottom - work.top), minimum.cy);
+    // Within the work area where it fits; the title bar stays on it where it does not.
+    const LONG left = std::max(std::min(frame.left, work.right - width), work.left);
+    const LONG top = std::max(std::min(frame.top, work.bottom - height), work.top);
+    return {left, top, left + width, top + height};
+}
+
+void CWin32DialogWindow::RestorePlacement() {
+    if (m_pSettings == nullptr)
+        return;
+    const std::optional<std::u16string> text = m_pSettings->ReadSetting(kPlacementKey);
+    const std::optional<Placement> placement = text ? ParsePlacement(*text) : std::nullopt;
+    if (!placement)
+        return;
+    const RECT frame = KeepOnScreen(placement->m_rect, {m_minTrackSize.x, m_minTrackSize.y});
+    ::SetWindowPos(m_hWnd, nullptr, frame.left, frame.top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (placement->m_bMaximized)
+        ::ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
+}
+
+void CWin32DialogWindow::SavePlacement() const {
+    if (m_pSettings == nullptr)
+        return;
+    WINDOWPLACEMENT window{};
+    window.length = sizeof window;
+    if (!::GetWindowPlacement(m_hWnd, &window))
+        return;
+    // rcNormalPosition is in work-area coordinates for a window with the taskbar beside it; the
+    // kept rectangle is in screen coordinates, as a window's frame is.
+    RECT frame{};
+    ::GetWindowRect(m_hWnd, &frame);
+    const bool maximized = window.showCmd == SW_SHOWMAXIMIZED || ::IsZoomed(m_hWnd);
+    if (maximized || ::IsIconic(m_hWnd)) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        frame = window.rcNormalPosition;
+        ::OffsetRect(&frame, monitor.rcWork.left - monitor.rcMonitor.left,
+                     monitor.rcWork.top - monitor.rcMonitor.top);
+    }
+    m_pSettings->WriteSetting(kPlacementKey, FormatPlacement({frame, maximized}));
+}
+
 void CWin32DialogWindow::OnDestroy() {
+    SavePlacement();
     if (m_hKeyboardHook != nullptr)
         ::UnhookWindowsHookEx(m_hKeyboardHook);
     m_hKeyboardHook = nullptr;

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -20,8 +22,10 @@
 // Shift+F10) and by the window's system menu; their shortcuts work from any control.
 class CWin32DialogWindow : public ui::IDialogWindow {
 public:
-    CWin32DialogWindow(const ui::DialogTemplate& dialog, ui::IDialogEvents& events)
-        : m_dialog(dialog), m_events(events) {}
+    // `settings` keeps the window's place and size between runs, where given.
+    CWin32DialogWindow(const ui::DialogTemplate& dialog, ui::IDialogEvents& events,
+                       ui::IUiLayer* settings = nullptr)
+        : m_dialog(dialog), m_events(events), m_pSettings(settings) {}
 
     ui::IListControl& GetListControl(int nId) override;
     void SetControlText(int nId, std::u16string_view text) override;
@@ -43,6 +47,23 @@ public:
         return 0x0100u + 0x10u * static_cast<UINT>(nIndex);
     }
 
+    // The window's place and size as they are kept between runs: the restored window's frame in
+    // screen pixels, and whether it was maximised. As text: "left,top,width,height,maximised".
+    struct Placement {
+        RECT m_rect;
+        bool m_bMaximized;
+        bool operator==(const Placement& other) const {
+            return ::EqualRect(&m_rect, &other.m_rect) && m_bMaximized == other.m_bMaximized;
+        }
+    };
+    static std::u16string FormatPlacement(const Placement& placement);
+    // Nothing for a text that is not five whole numbers of a plausible size.
+    static std::optional<Placement> ParsePlacement(std::u16string_view text);
+    // The frame moved, and shrunk down to `minimum` where needed, so that it lies on the work
+    // area of the screen nearest to it.
+    static RECT KeepOnScreen(RECT frame, SIZE minimum);
+    static constexpr std::u16string_view kPlacementKey = u"Window/Placement";
+
 private:
     BOOL OnInitDialog(HWND hWnd);
     void CreateExtraControls();
@@ -54,6 +75,8 @@ private:
     void OnDropFiles(HDROP hDrop);
     BOOL OnNotify(const NMHDR& header, LRESULT& result);
     void OnDestroy();
+    void RestorePlacement();
+    void SavePlacement() const;
 
     // The action menu, as the logic has it now, at a point of the screen; runs what is chosen.
     void ShowActionMenu(POINT screen);
@@ -69,6 +92,7 @@ private:
 
     const ui::DialogTemplate& m_dialog;
     ui::IDialogEvents& m_events;
+    ui::IUiLayer* m_pSettings;
     ui::DialogBaseUnits m_baseUnits{};
     POINT m_minTrackSize{}; // the window's size at the template's size
     HWND m_hWnd = nullptr;

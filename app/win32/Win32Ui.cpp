@@ -43,7 +43,7 @@ ui::IconHandle CWin32Ui::LoadIconResource(int nResourceId) {
 }
 
 int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
-    CWin32DialogWindow window(dialog, events);
+    CWin32DialogWindow window(dialog, events, this);
     return static_cast<int>(::DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(dialog.m_nId), nullptr,
                                               &CWin32DialogWindow::DialogProc,
                                               reinterpret_cast<LPARAM>(&window)));
