@@ -86,7 +86,7 @@ void CWin32ListControl::SetColumnWidth(int nCol, int nWidthPixels) {
                    MAKELPARAM(nWidthPixels, 0));
 }
 
-void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) {
+void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
     DeleteAllItems();
     if (rows.size() > static_cast<std::size_t>(INT_MAX))
         throw std::bad_alloc();

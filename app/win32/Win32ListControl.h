@@ -34,7 +34,7 @@ public:
     int GetColumnWidth(int nCol) const override;
     void SetColumnWidth(int nCol, int nWidthPixels) override;
 
-    void SetRows(const CPlotStyleTable& table, std::span<const std::uint32_t> rows) override;
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;
     void DeleteAllItems() override;
     std::vector<int> GetSelectedItems() const override;
@@ -64,7 +64,7 @@ private:
 
     HWND m_hWnd;
     const CPlotStyleTable* m_pTable = nullptr;
-    std::span<const std::uint32_t> m_rows;
+    std::span<const std::size_t> m_rows;
     HIMAGELIST m_hSwatches = nullptr; // owned: the list does not destroy a shared image list
     std::map<std::uint32_t, int> m_swatchImages;
 };

@@ -128,8 +128,7 @@ void CListPrintLayout::WrapText(std::u16string_view text, int nWidth, const CCha
 }
 
 CListPrintLayout::CListPrintLayout(HDC dc, const CPlotStyleTable& table,
-                                   std::span<const std::uint32_t> rows,
-                                   std::u16string_view fileName)
+                                   std::span<const std::size_t> rows, std::u16string_view fileName)
     : m_table(table), m_rows(rows), m_strFileName(FileNameOf(fileName)), m_hDC(dc),
       m_hFont(MakeFont(dc, FW_NORMAL)), m_hTitleFont(MakeFont(dc, FW_BOLD)),
       m_cellWidths(dc, m_hFont), m_titleWidths(dc, m_hTitleFont) {

@@ -31,7 +31,7 @@ public:
 
     // Lays the rows of the table out on pages of the DC's printable area. The table and the rows
     // must stay unchanged while the layout lives.
-    CListPrintLayout(HDC dc, const CPlotStyleTable& table, std::span<const std::uint32_t> rows,
+    CListPrintLayout(HDC dc, const CPlotStyleTable& table, std::span<const std::size_t> rows,
                      std::u16string_view fileName);
     ~CListPrintLayout();
     CListPrintLayout(const CListPrintLayout&) = delete;
@@ -86,7 +86,7 @@ private:
     int ColumnLeft(std::size_t nColumn) const;
 
     const CPlotStyleTable& m_table;
-    std::span<const std::uint32_t> m_rows;
+    std::span<const std::size_t> m_rows;
     std::u16string m_strFileName;
     HDC m_hDC;
     HFONT m_hFont = nullptr;

@@ -346,8 +346,8 @@ TEST(Win32Actions, PrintWritesEveryPageToAFileWhereThePrinterCan) {
 
     CPlotStyleTable table;
     ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
-    std::vector<std::uint32_t> rows(table.m_arrStyles.GetSize());
-    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+    std::vector<std::size_t> rows(table.m_arrStyles.GetSize());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
     const HDC dc = CWin32PrintTool::CreateLandscapeDC(printer);
     ASSERT_NE(dc, nullptr);
     EXPECT_GT(::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES));

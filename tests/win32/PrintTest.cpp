@@ -33,9 +33,9 @@ private:
     HDC m_hDC;
 };
 
-std::vector<std::uint32_t> AllRows(const CPlotStyleTable& table) {
-    std::vector<std::uint32_t> rows(table.m_arrStyles.GetSize());
-    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+std::vector<std::size_t> AllRows(const CPlotStyleTable& table) {
+    std::vector<std::size_t> rows(table.m_arrStyles.GetSize());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
     return rows;
 }
 
@@ -69,7 +69,7 @@ TEST(Win32Print, EveryRowAndColumnInTheShownOrderTitlesOnEachPage) {
     ASSERT_EQ(
         plotstyle::LoadPlotStyleBytes(sample::MakeFile(sample::ColorDependentText(255)), table),
         plotstyle::LoadOutcome::Loaded);
-    std::vector<std::uint32_t> rows = AllRows(table);
+    std::vector<std::size_t> rows = AllRows(table);
     std::reverse(rows.begin(), rows.end()); // as a list sorted the other way shows them
     CScreenLikeDC dc;
     const CListPrintLayout layout(dc.Get(), table, rows, u"C:\\Plot Styles\\office.ctb");
@@ -139,7 +139,7 @@ TEST(Win32Print, LongTextsWrapAndATallRowGoesOnOverPages) {
     add(u"Unbroken", unbroken);
     add(huge, huge);
     CScreenLikeDC dc;
-    const std::vector<std::uint32_t> rows = AllRows(table);
+    const std::vector<std::size_t> rows = AllRows(table);
     const CListPrintLayout layout(dc.Get(), table, rows, u"long.stb");
     const Cells cells = ReadCells(layout);
 
