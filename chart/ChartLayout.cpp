@@ -293,18 +293,30 @@ CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileNa
     m_columnLeft.push_back(left);
 }
 
+CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
+                           std::vector<std::size_t> rows)
+    : CChartLayout(table, fileName, paper) {
+    m_rows = std::move(rows);
+    std::erase_if(m_rows, [&](std::size_t row) { return row >= table.m_arrStyles.GetSize(); });
+    m_bSelected = true;
+}
+
+std::size_t CChartLayout::StyleCount() const {
+    return m_bSelected ? m_rows.size() : m_table.m_arrStyles.GetSize();
+}
+
 std::size_t CChartLayout::PageCount() const {
-    const std::size_t styles = m_table.m_arrStyles.GetSize();
+    const std::size_t styles = StyleCount();
     return std::max<std::size_t>(1, (styles + m_nRowsPerPage - 1) / m_nRowsPerPage);
 }
 
 ChartPage CChartLayout::Page(std::size_t index) const {
     ChartPage page{index, m_size, Frame(index), {}};
     const std::size_t first = index * m_nRowsPerPage;
-    const std::size_t last = std::min(m_table.m_arrStyles.GetSize(), first + m_nRowsPerPage);
-    for (std::size_t style = first; style < last; ++style)
-        page.m_rows.push_back(
-            Row(style, kRowsTop + kRowHeight * static_cast<double>(style - first)));
+    const std::size_t last = std::min(StyleCount(), first + m_nRowsPerPage);
+    for (std::size_t shown = first; shown < last; ++shown)
+        page.m_rows.push_back(Row(m_bSelected ? m_rows[shown] : shown,
+                                  kRowsTop + kRowHeight * static_cast<double>(shown - first)));
     return page;
 }
 
@@ -318,10 +330,13 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
     shapes.push_back(Text{left, kTopMargin + 4, kTitleSize,
                           FitText("Pen chart: " + m_strFileName, headerWidth, kTitleSize, true),
                           true, TextAlign::Left, kInk});
-    const std::size_t styles = m_table.m_arrStyles.GetSize();
+    const std::size_t styles = StyleCount();
+    const std::size_t all = m_table.m_arrStyles.GetSize();
     const std::string summary =
         std::string(IsColorDependent(m_table) ? "Colour-dependent table" : "Named table") + ", " +
-        std::to_string(styles) + (styles == 1 ? " plot style" : " plot styles") +
+        (m_bSelected ? std::to_string(styles) + " of " + std::to_string(all) +
+                           (all == 1 ? " plot style" : " plot styles")
+                     : std::to_string(styles) + (styles == 1 ? " plot style" : " plot styles")) +
         ", lineweights in " +
         (m_table.m_nLineweightDisplayUnits == 1 ? "inches (in)" : "millimetres (mm)");
     shapes.push_back(Text{left, kTopMargin + 9.5, kSubtitleSize,
@@ -346,7 +361,9 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
         {{left, kRowsTop}, {right, kRowsTop}}, 0.25, LineCap::Butt, LineJoin::Miter, kInk});
     if (styles == 0)
         shapes.push_back(Text{left + kCellPadding, kRowsTop + 6, kNameSize,
-                              "This table has no plot styles.", false, TextAlign::Left, kMuted});
+                              m_bSelected ? "No plot style of this table was asked for."
+                                          : "This table has no plot styles.",
+                              false, TextAlign::Left, kMuted});
     const double foot = m_size.height - kBottomMargin;
     PutScaleBar(shapes, left, foot - 4.6, m_paper);
     shapes.push_back(Text{left, foot, kCellSize,

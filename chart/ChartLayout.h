@@ -138,12 +138,17 @@ class CChartLayout {
 public:
     // `fileName` is shown in the header; bytes that are not UTF-8 are shown as U+FFFD.
     CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper);
+    // Only the styles at `rows` (positions in the table), in that order.
+    CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
+                 std::vector<std::size_t> rows);
 
     PaperSize Size() const { return m_size; }
     // The file's name as the header shows it: the title a document of the chart carries.
     const std::string& FileName() const { return m_strFileName; }
     std::size_t RowsPerPage() const { return m_nRowsPerPage; }
     std::size_t PageCount() const;
+    // The styles the chart shows.
+    std::size_t StyleCount() const;
     ChartPage Page(std::size_t index) const;
 
 private:
@@ -156,6 +161,8 @@ private:
     PaperSize m_size;
     std::size_t m_nRowsPerPage;
     std::vector<double> m_columnLeft; // left edge of each column, then the right edge of the last
+    std::vector<std::size_t> m_rows;  // the styles shown, when m_bSelected
+    bool m_bSelected = false;
 };
 
 // Text helpers the layout fits its texts with, shared with the back-ends' tests.
