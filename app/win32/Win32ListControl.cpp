@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "ListCells.h"
+#include "StyleColumns.h"
 #include "Win32Text.h"
 
 void CWin32ListControl::SetExtendedStyle(unsigned nStyles) {
@@ -48,6 +50,36 @@ std::u16string CWin32ListControl::GetColumnTitle(int nCol) const {
                         reinterpret_cast<LPARAM>(&item)))
         return {};
     return win32::U16String(text);
+}
+
+int CWin32ListControl::GetColumnWidth(int nCol) const {
+    return static_cast<int>(
+        ::SendMessageW(m_hWnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nCol), 0));
+}
+
+void CWin32ListControl::SetColumnWidth(int nCol, int nWidthPixels) {
+    ::SendMessageW(m_hWnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol),
+                   MAKELPARAM(nWidthPixels, 0));
+}
+
+void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
+    DeleteAllItems();
+    try {
+        int position = 0;
+        for (const std::size_t style : rows) {
+            const int row = InsertItem(position++, ui::ShownCellText(table, style, 0));
+            for (std::size_t column = 1; column < StyleColumns.size(); ++column) {
+                SetItemText(row, static_cast<int>(column), ui::ShownCellText(table, style, column));
+                if (const std::optional<std::uint32_t> rgb = ui::CellSwatch(table, style, column))
+                    SetItemSwatch(row, static_cast<int>(column), *rgb);
+            }
+            if (const std::optional<std::uint32_t> rgb = ui::CellSwatch(table, style, 0))
+                SetItemSwatch(row, 0, *rgb);
+        }
+    } catch (const std::bad_alloc&) {
+        DeleteAllItems();
+        throw;
+    }
 }
 
 int CWin32ListControl::GetItemCount() const {

@@ -23,14 +23,14 @@ public:
                       int nWidthPixels) override;
     int GetColumnCount() const override;
     std::u16string GetColumnTitle(int nCol) const override;
+    int GetColumnWidth(int nCol) const override;
+    void SetColumnWidth(int nCol, int nWidthPixels) override;
 
+    // Every row's shown texts are handed to the list view, which keeps them.
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;
     void DeleteAllItems() override;
-    int InsertItem(int nItem, std::u16string text) override;
-    void SetItemText(int nItem, int nSubItem, std::u16string text) override;
-    std::u16string GetItemText(int nItem, int nSubItem) const override;
-    // An image of the list's small image list, one per colour, shown as the cell's image.
-    void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) override;
+    std::u16string GetItemText(int nItem, int nSubItem) const;
     std::vector<int> GetSelectedItems() const override;
     void SelectAllItems() override;
 
@@ -44,6 +44,11 @@ public:
     std::optional<std::u16string> CutCellText(int nItem, int nSubItem) const;
 
 private:
+    int InsertItem(int nItem, std::u16string text);
+    void SetItemText(int nItem, int nSubItem, std::u16string text);
+    // An image of the list's small image list, one per colour, shown as the cell's image.
+    void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB);
+
     HWND m_hWnd;
     HIMAGELIST m_hSwatches = nullptr; // owned: the list does not destroy a shared image list
     std::map<std::uint32_t, int> m_swatchImages;

@@ -37,8 +37,8 @@ public:
     // the program names at start-up: HKEY_CURRENT_USER\Software\<root>\<application>\<section>,
     // one string value per entry; a key "section/entry" names both, a key without '/' a value of
     // the application's own key.
-    std::optional<std::u16string> ReadSetting(std::u16string_view key) const;
-    void WriteSetting(std::u16string_view key, std::u16string_view value);
+    std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
+    void WriteSetting(std::u16string_view key, std::u16string_view value) override;
     // The registry key of the application's settings, below HKEY_CURRENT_USER.
     std::wstring SettingsKeyPath() const;
 

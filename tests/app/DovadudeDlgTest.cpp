@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -37,6 +38,7 @@
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
 #include "DovadudeDlg.h"
+#include "ListCells.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
@@ -196,6 +198,8 @@ private slots:
         damaged.resize(damaged.size() / 2);
         write("damaged.stb", damaged);
         write("colours.stb", sample::MakeFile(ColoursText()));
+        write("long-name.stb", sample::MakePaddedFile(5000, 0));
+        write("huge-name.stb", sample::MakePaddedFile(50'000'000, 0));
         QDir(m_files.path()).mkdir(QStringLiteral("out"));
     }
 
@@ -315,15 +319,15 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(geometries(), expected);
 
-        // Tab walks the tab stops in template order, and round.
+        // Tab walks the tab stops in template order, then the Actions button, and round.
         QStringList order;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order,
-                 (QStringList{"IDCANCEL", "IDC_EDIT_PATH", "IDC_BUTTON_BROWSE", "IDC_BUTTON_OUTPUT",
-                              "IDC_LIST_STYLES", "IDC_BUTTON_CONTACT", "IDCANCEL"}));
+        QCOMPARE(order, (QStringList{"IDCANCEL", "IDC_EDIT_PATH", "IDC_BUTTON_BROWSE",
+                                     "IDC_BUTTON_OUTPUT", "IDC_LIST_STYLES", "IDC_BUTTON_CONTACT",
+                                     "IDC_BUTTON_ACTIONS", "IDCANCEL"}));
     }
 
     void browse_data() {
@@ -383,12 +387,12 @@ private slots:
     }
 
     // A table that loads but whose rows the list has no memory for: the list is emptied, the user
-    // is told, and the dialog goes on. The loaded table needs no single allocation of 1 MiB; its
-    // 260,000 cells in the list do.
+    // is told, and the dialog goes on. The loaded table needs no single allocation of 64 KiB; the
+    // list's 20,000 row positions do.
     void listWithoutMemoryForTheRowsIsEmptied() {
         Browse(File("named.stb"));
         {
-            const CAllocationLimit limit(1 << 20);
+            const CAllocationLimit limit(64 << 10);
             Browse(File("large.stb"));
         }
         QCOMPARE(m_shown->dlg.GetPlotStyleTable().m_arrStyles.GetSize(), std::size_t{20000});
@@ -798,6 +802,178 @@ private slots:
         std::iota(all.begin(), all.end(), 0);
         QCOMPARE(clipboard.text(), expected(all));
         QVERIFY(m_window->isVisible());
+    }
+
+    void longTextsShowTheirBeginning_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("length");
+        QTest::newRow("5,000 characters") << "long-name.stb" << 5000;
+        QTest::newRow("50 million characters") << "huge-name.stb" << 50'000'000;
+    }
+
+    // A cell, its tooltip and what a screen reader reads show the bounded beginning of a long
+    // text, so the list draws at once; the copied row and Output keep the whole text.
+    void longTextsShowTheirBeginning() {
+        QFETCH(QString, file);
+        QFETCH(int, length);
+        Browse(File(file.toLatin1()));
+        QCOMPARE(List()->model()->rowCount(), 1);
+        const QModelIndex name = List()->model()->index(0, 0);
+        const QString shown = name.data().toString();
+        QCOMPARE(shown.size(), qsizetype(ui::kShownTextLimit) + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QString whole(length, u'a');
+        for (int i = 0; i < length; ++i)
+            whole[i] = QChar(u'a' + i % 26);
+        QCOMPARE(shown.chopped(1), whole.left(qsizetype(ui::kShownTextLimit)));
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), shown);
+        QVERIFY(!List()->viewport()->grab().isNull());
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(List());
+        QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+        QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), shown);
+        if (length > 1'000'000)
+            return; // the whole text's way out is the same for any length
+        List()->setFocus();
+        List()->selectRow(0);
+        QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.value(1).section(u'\t', 0, 0).size(), length);
+        Output(File("out/long.csv"));
+        QVERIFY(ReadAll(File("out/long.csv")).contains(whole.toLatin1() + ','));
+    }
+
+    // The action menu: its items, their accessible names, and which need a loaded table.
+    void actionMenu() {
+        const QStringList texts{"Copy",
+                                "Select all",
+                                "Find\u2026",
+                                "Compare with\u2026",
+                                "Pen chart\u2026",
+                                "Print\u2026",
+                                "Export for spreadsheets\u2026",
+                                "About Dovadude"};
+        const auto items = [&] {
+            const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(menu.get());
+            QStringList enabled;
+            QStringList names;
+            for (int i = 0; i < shown->childCount(); ++i) {
+                QAccessibleInterface* item = shown->child(i);
+                if (item->role() == QAccessible::Separator)
+                    continue;
+                names << item->text(QAccessible::Name);
+                if (!item->state().disabled)
+                    enabled << item->text(QAccessible::Name);
+            }
+            return std::pair(names, enabled);
+        };
+        for (const QString& text : texts)
+            QVERIFY2(items().first.contains(text), qPrintable(text));
+        QCOMPARE(items().second, QStringList{"About Dovadude"});
+
+        Browse(File("named.stb"));
+        QStringList enabled = texts;
+        enabled.removeOne(QStringLiteral("Copy")); // nothing selected yet
+        for (const QString& text : enabled)
+            QVERIFY2(items().second.contains(text), qPrintable(text));
+        QVERIFY(!items().second.contains(QStringLiteral("Copy")));
+        List()->selectRow(2);
+        QVERIFY(items().second.contains(QStringLiteral("Copy")));
+    }
+
+    void menuOpensFromTheListAndTheButton_data() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"right button", "Menu key", "Shift+F10", "Actions button"})
+            QTest::newRow(how) << how;
+    }
+
+    void menuOpensFromTheListAndTheButton() {
+        QFETCH(QString, how);
+        Browse(File("named.stb"));
+        QTableView& list = *List();
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(3, 0));
+        QStringList seen;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : popup->actions())
+                    if (!action->isSeparator())
+                        seen << action->text();
+                popup->close();
+            }
+        });
+        closer.start(20);
+        if (how == "right button") {
+            const QPoint at = list.viewport()->mapTo(
+                m_window, list.visualRect(list.model()->index(3, 1)).center());
+            QTest::mouseClick(m_window->windowHandle(), Qt::RightButton, {}, at);
+        } else if (how == "Menu key") {
+            // The window system turns the key into this event.
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                   list.viewport()->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(list.viewport(), &menu);
+        } else if (how == "Shift+F10")
+            QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+        else
+            QTest::mouseClick(Button("IDC_BUTTON_ACTIONS"), Qt::LeftButton);
+        QTRY_VERIFY(seen.contains(QStringLiteral("Print\u2026")));
+        QVERIFY(m_window->isVisible());
+    }
+
+    // The shortcuts act from anywhere in the window; Esc closes the find field first.
+    void shortcutsWorkAnywhere() {
+        Browse(File("named.stb"));
+        auto* find = Control<QLineEdit>("IDC_EDIT_FIND");
+        QVERIFY(find->isHidden());
+        Button("IDC_BUTTON_BROWSE")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(find->isVisible());
+        QCOMPARE(QApplication::focusWidget(), find);
+        QVERIFY(List()->geometry().top() > find->geometry().bottom());
+        QTest::keyClick(find, Qt::Key_Escape);
+        QVERIFY(find->isHidden());
+        QVERIFY(m_window->isVisible());
+
+        Button("IDC_BUTTON_OUTPUT")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(List()->selectionModel()->selectedRows().size(), 20);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 21);
+
+        // No print window in this build's test: the user is told so, and nothing else happens.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void statusLine_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("colour-dependent")
+            << "colour.ctb"
+            << QString::fromUtf8("255 plot styles \u00B7 colour-dependent \u00B7 lineweights in "
+                                 "inches");
+        QTest::newRow("named") << "named.stb"
+                               << QString::fromUtf8("20 plot styles \u00B7 named \u00B7 "
+                                                    "lineweights in millimetres");
+        QTest::newRow("one style")
+            << "long-name.stb"
+            << QString::fromUtf8("1 plot style \u00B7 named \u00B7 lineweights in inches");
+    }
+
+    void statusLine() {
+        QFETCH(QString, file);
+        QFETCH(QString, status);
+        auto* line = Control<QLabel>("IDC_STATIC_STATUS");
+        QCOMPARE(line->text(), QString());
+        Browse(File(file.toLatin1()));
+        QCOMPARE(line->text(), status);
+        QVERIFY(line->geometry().top() >= List()->geometry().bottom());
+        QVERIFY(line->geometry().bottom() < Button("IDCANCEL")->geometry().top());
     }
 
     void accessibleNamesAndVisibleFocus() {

@@ -340,8 +340,11 @@ await test("100,000 styles load, scroll to the last row at once, and nothing lea
            async () => {
     const { page, requests } = await openPage();
     const loadedRequests = requests.length;
+    // The first table of a fresh tab, from the file chosen to its rows, once the page has started
+    // (its worker ready for the first file): a measurement, reported with the others.
+    await page.waitForFunction(() => document.documentElement.dataset.warm === "true");
     await chooseFile(page, fixture("colour-255.ctb"));
-    timings.colour255 = (await waitForLoad(page, 1)).ms;
+    timings.firstTableFreshTab = (await waitForLoad(page, 1)).ms;
     await chooseFile(page, fixture("named-100000.stb"));
     const timing = await waitForLoad(page, 2);
     timings.named100000 = timing.ms;
