@@ -120,8 +120,6 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     command->footer("Examples:\n"
                     "  dovadude-cli chart acad.ctb\n"
                     "  dovadude-cli chart --where 'lineweight>=0.5' -o thick.pdf acad.ctb\n"
-                    "  dovadude-cli chart -o acad.pdf acad.ctb\n"
-                    "  dovadude-cli chart --paper letter -o acad.svg acad.ctb\n"
                     "  dovadude-cli chart --dpi 300 -o pens.png monochrome.ctb");
     command->callback([&options] {
         // A range check lets NaN through: no comparison with it is true.
