@@ -533,6 +533,11 @@ std::vector<std::u16string_view> NearestNames(std::u16string_view word,
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A name that differs only in letter case is the one meant.
+    if (!found.empty() && found.front().first == 0)
+        count = std::min<std::size_t>(
+            count, static_cast<std::size_t>(std::count_if(
+                       found.begin(), found.end(), [](const auto& f) { return f.first == 0; })));
     std::vector<std::u16string_view> nearest;
     for (std::size_t i = 0; i < found.size() && i < count; ++i)
         nearest.push_back(found[i].second);

@@ -85,7 +85,8 @@ int CompareNaturally(std::u16string_view a, std::u16string_view b);
 char16_t FoldLetterCase(char16_t ch);
 
 // The candidates nearest to a mistyped word (letter case ignored), nearest first, at most
-// `count`; only those close enough to be meant (a few edits, fewer for short words). Candidates
+// `count`; only those close enough to be meant (a few edits, fewer for short words), and only
+// those that differ in letter case alone where there are such. Candidates
 // of very different length cost nothing, so a large table's names can be searched.
 std::vector<std::u16string_view> NearestNames(std::u16string_view word,
                                               std::span<const std::u16string_view> candidates,

@@ -226,15 +226,16 @@ TEST(CompareNaturally, DigitsByValueLettersWithoutCase) {
     }
 }
 
-TEST(NearestNames, CloseNamesInAnyCaseNearestFirst) {
+TEST(NearestNames, CloseNamesNearestFirstOnlyTheSameInAnotherCaseWhereThereIsOne) {
     const std::vector<std::u16string_view> names = {u"Color_10", u"Color_1", u"Other", u"Color_1",
                                                     u"Lineweight"};
-    EXPECT_EQ(NearestNames(u"color_1", names),
+    EXPECT_EQ(NearestNames(u"color_1", names), (std::vector<std::u16string_view>{u"Color_1"}));
+    EXPECT_EQ(NearestNames(u"colr_1", names),
               (std::vector<std::u16string_view>{u"Color_1", u"Color_10"}));
     EXPECT_EQ(NearestNames(u"Lineweigth", names),
               (std::vector<std::u16string_view>{u"Lineweight"}));
     EXPECT_TRUE(NearestNames(u"zzz", names).empty());
-    EXPECT_EQ(NearestNames(u"color_1", names, 1).size(), 1u);
+    EXPECT_EQ(NearestNames(u"colr_1", names, 1).size(), 1u);
 }
 
 } // namespace
