@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ public:
     bool IsEmpty() const { return m_terms.empty(); }
 
     bool Matches(const CColorStyle& style, const CPlotStyleTable& table) const;
+    // The same for a row given as its cell texts, in column order, for a front end that holds
+    // texts rather than the table.
+    bool MatchesRow(std::span<const std::u16string_view> cells) const;
 
 private:
     struct Term {
@@ -57,6 +61,7 @@ private:
         std::optional<double> m_number; // the value as a number, where it reads as one
     };
 
+    template <class CellOf> bool MatchesCells(const CellOf& cellOf) const;
     // Appends the terms of `expression`; returns why it cannot be read, or nothing.
     static std::u16string Read(std::u16string_view expression, std::vector<Term>& terms);
 
@@ -75,6 +80,11 @@ std::vector<std::size_t> FilterStyleRows(const CStyleFilter& filter, const CPlot
 // the reverse, equal cells still in their former order. File order is rows sorted as numbers.
 void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table, std::size_t column,
                    bool descending);
+
+// The same for rows given by their cell texts: `cellOf(row)` is the row's cell in `column`, valid
+// until the next call.
+void SortRowsByCells(std::vector<std::size_t>& rows, std::size_t column, bool descending,
+                     const std::function<std::u16string_view(std::size_t row)>& cellOf);
 
 // Natural order of two texts: letter case ignored, runs of digits by value. Negative, 0 or
 // positive.
