@@ -311,12 +311,6 @@ int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std
     return status;
 }
 
-// An empty name is almost always a variable that was never set; writing to standard output or
-// to the current folder instead would hide that.
-const CLI::Validator
-    NotEmpty([](const std::string& value) { return value.empty() ? "must not be empty" : ""; }, "",
-             "NotEmpty");
-
 // A usage error found after parsing, in the form of the parser's own.
 int CommandUsageError(std::string_view command, std::string_view error, std::ostream& err) {
     err << ProgramName << ": " << command << ": " << error << "\nRun '" << ProgramName << ' '
@@ -350,11 +344,11 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
         csv->add_option("-o,--output", options->output,
                         "Write to OUT (created, or replaced once the whole file is written)")
             ->type_name("OUT")
-            ->check(NotEmpty);
+            ->check(cli::NotEmpty());
     CLI::Option* outDir =
         csv->add_option("--out-dir", options->outDir, "Write each FILE to DIR/<its name>.csv")
             ->type_name("DIR")
-            ->check(NotEmpty)
+            ->check(cli::NotEmpty())
             ->excludes(output);
     csv->add_option("--format", options->format,
                     "viewer: the viewer's Output, byte for byte (the default); rfc4180: CSV for "
@@ -541,7 +535,7 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
 Subcommand AddChart(CLI::App& program, std::istream& in) {
     const auto options = std::make_shared<cli::ChartOptions>();
     CLI::App* chart = cli::AddChartCommand(program, *options);
-    return {chart, [options, &in](std::ostream&, std::ostream& err) {
+    return {chart, [options, &in](std::ostream& out, std::ostream& err) {
                 const InputFiles inputs({options->file});
                 const cli::ChartFiles files{
                     [&] { return Load(options->file, in, err); },
@@ -549,10 +543,18 @@ Subcommand AddChart(CLI::App& program, std::istream& in) {
                         const std::function<bool(const cli::TextSink&)>& produce) {
                         return inputs.Refuse(target, err) ? ExitFileFailed
                                                           : WriteFile(target, produce, err);
+                    },
+                    [&](const fs::path& file, std::string_view message) {
+                        Report(err, PathText(file), message);
                     }};
-                return WithinMemory(options->file, err, [&] {
-                    return cli::RunChart(*options, PathFromArgument(options->output), files);
-                });
+                const fs::path target = cli::ChartOutput(
+                    *options, PathFromArgument(options->output), PathFromArgument(options->file));
+                const int status = WithinMemory(
+                    options->file, err, [&] { return cli::RunChart(*options, target, files); });
+                // Without -o the user has not named the file: say which it is.
+                if (status == ExitSuccess && options->output.empty())
+                    out << "Wrote " << cli::TerminalText(PathText(target)) << '\n';
+                return status;
             }};
 }
 

@@ -9,6 +9,13 @@
 
 namespace cli {
 
+const CLI::Validator& NotEmpty() {
+    static const CLI::Validator validator(
+        [](const std::string& value) { return value.empty() ? "must not be empty" : ""; }, "",
+        "NotEmpty");
+    return validator;
+}
+
 namespace {
 
 // The command a parse error happened in: the deepest one that was named.
