@@ -30,32 +30,6 @@ std::optional<std::size_t> Number(std::string_view text) {
     return number;
 }
 
-// The positions of the styles asked for, in the order asked; names that are not there go to
-// `missing`. Colour numbers count only in a colour-dependent table: a named table's style may be
-// called "3".
-std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
-                                      const std::vector<std::string>& wanted,
-                                      std::vector<std::string>& missing) {
-    std::vector<std::size_t> chosen;
-    const std::size_t count = table.m_arrStyles.GetSize();
-    for (const std::string& name : wanted) {
-        std::size_t found = count;
-        const std::optional<std::size_t> number = Number(name);
-        if (number && table.m_bAciTableAvailable != 0 && *number >= 1 && *number <= count)
-            found = *number - 1;
-        const std::u16string wide = FromUtf8(name);
-        std::size_t i = 0;
-        for (auto style = table.m_arrStyles.begin(); found == count && i < count; ++style, ++i)
-            if (style->m_strName.View() == wide)
-                found = i;
-        if (found == count)
-            missing.push_back(name);
-        else
-            chosen.push_back(found);
-    }
-    return chosen;
-}
-
 // A text from outside between quotes, safe for the terminal.
 std::string InQuotes(std::string_view text, char quote) {
     std::string quoted(1, quote);
@@ -188,6 +162,49 @@ void ShowBlocks(const CPlotStyleTable& table, const std::vector<std::size_t>& ro
 
 } // namespace
 
+// The positions of the styles asked for, in the order asked; names that are not there go to
+// `missing`. Colour numbers count only in a colour-dependent table: a named table's style may be
+// called "3".
+std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
+                                      const std::vector<std::string>& wanted,
+                                      std::vector<std::string>& missing) {
+    std::vector<std::size_t> chosen;
+    const std::size_t count = table.m_arrStyles.GetSize();
+    for (const std::string& name : wanted) {
+        std::size_t found = count;
+        const std::optional<std::size_t> number = Number(name);
+        if (number && table.m_bAciTableAvailable != 0 && *number >= 1 && *number <= count)
+            found = *number - 1;
+        const std::u16string wide = FromUtf8(name);
+        std::size_t i = 0;
+        for (auto style = table.m_arrStyles.begin(); found == count && i < count; ++style, ++i)
+            if (style->m_strName.View() == wide)
+                found = i;
+        if (found == count)
+            missing.push_back(name);
+        else
+            chosen.push_back(found);
+    }
+    return chosen;
+}
+
+std::string MissingStyleMessage(std::string_view name, const CPlotStyleTable& table) {
+    std::vector<std::u16string_view> names;
+    names.reserve(table.m_arrStyles.GetSize());
+    for (const CColorStyle& style : table.m_arrStyles)
+        names.push_back(style.m_strName.View());
+    return "no plot style named " + InQuotes(name, '"') +
+           (table.m_bAciTableAvailable != 0 ? " and no colour of that number" : "") +
+           DidYouMean(name, names, '"');
+}
+
+void ReportMissingStyles(std::string_view shownName, const CPlotStyleTable& table,
+                         const std::vector<std::string>& missing, std::ostream& err) {
+    for (const std::string& name : missing)
+        err << "dovadude-cli: " << TerminalText(shownName) << ": "
+            << MissingStyleMessage(name, table) << '\n';
+}
+
 std::optional<RowChoice> ParseRowChoice(std::string_view where, std::string_view sort,
                                         std::string& error) {
     RowChoice choice;
@@ -292,17 +309,7 @@ bool ShowTable(std::string_view shownName, const CPlotStyleTable& table, const S
             << (styleCount == 1 ? " plot style" : " plot styles") << Plain(terminal) << '\n';
         ShowBlocks(table, rows, columns, terminal, out);
     }
-    if (!missing.empty()) {
-        std::vector<std::u16string_view> names;
-        names.reserve(table.m_arrStyles.GetSize());
-        for (const CColorStyle& style : table.m_arrStyles)
-            names.push_back(style.m_strName.View());
-        for (const std::string& name : missing)
-            err << "dovadude-cli: " << TerminalText(shownName) << ": no plot style named "
-                << InQuotes(name, '"')
-                << (table.m_bAciTableAvailable != 0 ? " and no colour of that number" : "")
-                << DidYouMean(name, names, '"') << '\n';
-    }
+    ReportMissingStyles(shownName, table, missing, err);
     return missing.empty();
 }
 

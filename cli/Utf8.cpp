@@ -81,22 +81,22 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string FromUtf8(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
+    std::u16string out;
+    out.reserve(bytes.size());
     while (!bytes.empty()) {
         char32_t cp = 0xFFFD;
         const std::size_t length = WellFormedSequence(bytes, cp);
         if (length == 0)
             cp = 0xFFFD;
-        bytes.remove_prefix(length == 0 ? 1 : length);
         if (cp >= 0x10000) {
-            text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            text += static_cast<char16_t>(cp);
+            out += static_cast<char16_t>(cp);
         }
+        bytes.remove_prefix(length == 0 ? 1 : length);
     }
-    return text;
+    return out;
 }
 
 } // namespace cli

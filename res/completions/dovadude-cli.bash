@@ -41,7 +41,7 @@ _dovadude_cli() {
         csv) options+=" -o --output --out-dir --format --where --sort" ;;
         show) options+=" --style --columns --where --sort --table --no-pager --color" ;;
         diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
-        chart) options+=" -o --output --format --paper --dpi" ;;
+        chart) options+=" -o --output --format --paper --dpi --style --where" ;;
         help) mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart" -- "$cur"); return ;;
     esac
     if [[ "$cur" == -* ]]; then

@@ -240,7 +240,7 @@ TEST_F(ShowCli, NonUtf8TerminalsGetTheirOwnCharacterSet) {
         setenv("LC_ALL", c.locale, 1);
         const CliRun show = RunWith({"show", "--style", "2", "--columns", "Name", file});
         EXPECT_EQ(show.out.substr(show.out.find("\n\n") + 2), c.show);
-        const CliRun diff = RunWith({"diff", file, other});
+        const CliRun diff = RunWith({"diff", "--by-style", file, other});
         EXPECT_EQ(diff.status, 1);
         const std::string arrow = std::string(c.locale) == "C.UTF-8" ? " \u2192 " : " -> ";
         EXPECT_EQ(diff.out.substr(0, c.diff.size()), c.diff);
