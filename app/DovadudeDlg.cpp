@@ -14,6 +14,7 @@
 #include "PlotStyleFile.h"
 #include "Resource.h"
 #include "StyleColumns.h"
+#include "StyleFilter.h"
 #include "TextFile.h"
 #include "ViewerTools.h"
 
@@ -239,8 +240,7 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->DeleteAllItems();
     bool filled = true;
     try {
-        m_shownRows.resize(m_plotStyleTable.m_arrStyles.GetSize());
-        std::iota(m_shownRows.begin(), m_shownRows.end(), std::size_t{0});
+        m_shownRows = ShownRows();
         m_listStyles->SetRows(m_plotStyleTable, m_shownRows);
     } catch (const std::bad_alloc&) {
         // Part of a table would pass for the whole of it: the list shows nothing instead, and
@@ -311,12 +311,55 @@ void CDovadudeDlg::OnEditCopy() {
 }
 
 void CDovadudeDlg::UpdateStatusLine() {
-    m_pWindow->SetStatusText(HasTable() ? StatusLineText(m_plotStyleTable, m_shownRows.size())
-                                        : std::u16string());
+    if (!HasTable()) {
+        m_pWindow->SetStatusText({});
+        return;
+    }
+    std::u16string text = StatusLineText(m_plotStyleTable, m_shownRows.size());
+    // A filter that cannot be read filters nothing away and says why.
+    if (const std::u16string error = CStyleFilter(m_strFindText).Error(); !error.empty())
+        text.append(u" \u00B7 ").append(error);
+    m_pWindow->SetStatusText(text);
+}
+
+std::vector<std::size_t> CDovadudeDlg::ShownRows() const {
+    std::vector<std::size_t> rows(m_plotStyleTable.m_arrStyles.GetSize());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    if (m_nSortColumn)
+        SortStyleRows(rows, m_plotStyleTable, *m_nSortColumn, m_bSortDescending);
+    const CStyleFilter filter(m_strFindText);
+    if (!filter.IsEmpty())
+        rows = FilterStyleRows(filter, m_plotStyleTable, rows);
+    return rows;
 }
 
 void CDovadudeDlg::OnFindTextChanged(std::u16string_view text) {
-    (void)text;
+    m_strFindText = text;
+    if (HasTable())
+        FillStyleList();
+}
+
+void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
+    if (nListId != IDC_LIST_STYLES || nCol < 0 ||
+        static_cast<std::size_t>(nCol) >= StyleColumns.size())
+        return;
+    // Ascending, then descending, then the file's order again.
+    const auto column = static_cast<std::size_t>(nCol);
+    if (m_nSortColumn != column) {
+        m_nSortColumn = column;
+        m_bSortDescending = false;
+    } else if (!m_bSortDescending) {
+        m_bSortDescending = true;
+    } else {
+        m_nSortColumn.reset();
+    }
+    for (std::size_t other = 0; other < StyleColumns.size(); ++other)
+        m_listStyles->SetSortIndicator(static_cast<int>(other), ui::SortIndicator::None);
+    if (m_nSortColumn)
+        m_listStyles->SetSortIndicator(nCol, m_bSortDescending ? ui::SortIndicator::Descending
+                                                               : ui::SortIndicator::Ascending);
+    if (HasTable())
+        FillStyleList();
 }
 
 void CDovadudeDlg::OnFileExport() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ public:
     void OnShown() override;
     void OnDropFiles(const std::vector<std::u16string>& paths) override;
     std::vector<ui::MenuItem> GetActions() const override;
+    // The find field's text filters the rows as it is typed; a click on a title sorts them by
+    // that column, ascending, then descending, then in the file's order.
     void OnFindTextChanged(std::u16string_view text) override;
+    void OnColumnClick(int nListId, int nCol) override;
 
     // A file to open once the window is on screen, as if chosen with Browse (a full path).
     void SetFileToOpen(std::u16string path) { m_strFileToOpen = std::move(path); }
@@ -64,6 +68,8 @@ private:
     void OpenViewerTool(int nCommandId);
     void UpdateStatusLine();
     bool HasTable() const { return !m_strLoadedPath.empty(); }
+    // The table's rows that the find text and the sort leave, in their order.
+    std::vector<std::size_t> ShownRows() const;
 
     ui::IUiLayer& m_ui;
     ui::IconHandle m_hIcon;
@@ -73,6 +79,9 @@ private:
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
     std::u16string m_strLoadedPath; // the file the table holds; empty before the first load
+    std::u16string m_strFindText;
+    std::optional<std::size_t> m_nSortColumn; // none: the file's order
+    bool m_bSortDescending = false;
 };
 
 // The name that assistive technology reads for the style list.
