@@ -14,7 +14,6 @@
 #include "PlotStyleFile.h"
 #include "Resource.h"
 #include "StyleColumns.h"
-#include "StyleFilter.h"
 #include "TextFile.h"
 #include "ViewerTools.h"
 
@@ -240,6 +239,8 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->DeleteAllItems();
     bool filled = true;
     try {
+        // The rows the list showed go first, so that the new ones have their memory.
+        std::vector<std::size_t>().swap(m_shownRows);
         m_shownRows = ShownRows();
         m_listStyles->SetRows(m_plotStyleTable, m_shownRows);
     } catch (const std::bad_alloc&) {
@@ -316,25 +317,22 @@ void CDovadudeDlg::UpdateStatusLine() {
         return;
     }
     std::u16string text = StatusLineText(m_plotStyleTable, m_shownRows.size());
-    // A filter that cannot be read filters nothing away and says why.
-    if (const std::u16string error = CStyleFilter(m_strFindText).Error(); !error.empty())
-        text.append(u" \u00B7 ").append(error);
+    // A find text that cannot be read filters nothing away, and says why.
+    if (!m_filter.Error().empty())
+        text.append(u" \u00B7 ").append(m_filter.Error());
     m_pWindow->SetStatusText(text);
 }
 
 std::vector<std::size_t> CDovadudeDlg::ShownRows() const {
-    std::vector<std::size_t> rows(m_plotStyleTable.m_arrStyles.GetSize());
-    std::iota(rows.begin(), rows.end(), std::size_t{0});
-    if (m_nSortColumn)
-        SortStyleRows(rows, m_plotStyleTable, *m_nSortColumn, m_bSortDescending);
-    const CStyleFilter filter(m_strFindText);
-    if (!filter.IsEmpty())
-        rows = FilterStyleRows(filter, m_plotStyleTable, rows);
+    std::vector<std::size_t> rows = FilterStyleRows(m_filter, m_plotStyleTable);
+    if (m_nSortColumn >= 0)
+        SortStyleRows(rows, m_plotStyleTable, static_cast<std::size_t>(m_nSortColumn),
+                      m_bSortDescending);
     return rows;
 }
 
 void CDovadudeDlg::OnFindTextChanged(std::u16string_view text) {
-    m_strFindText = text;
+    m_filter = CStyleFilter(text);
     if (HasTable())
         FillStyleList();
 }
@@ -343,21 +341,18 @@ void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
     if (nListId != IDC_LIST_STYLES || nCol < 0 ||
         static_cast<std::size_t>(nCol) >= StyleColumns.size())
         return;
-    // Ascending, then descending, then the file's order again.
-    const auto column = static_cast<std::size_t>(nCol);
-    if (m_nSortColumn != column) {
-        m_nSortColumn = column;
+    // Ascending, then descending, then the file's order again, as a spreadsheet's filter does.
+    if (nCol != m_nSortColumn) {
+        m_nSortColumn = nCol;
         m_bSortDescending = false;
     } else if (!m_bSortDescending) {
         m_bSortDescending = true;
     } else {
-        m_nSortColumn.reset();
+        m_nSortColumn = -1;
     }
-    for (std::size_t other = 0; other < StyleColumns.size(); ++other)
-        m_listStyles->SetSortIndicator(static_cast<int>(other), ui::SortIndicator::None);
-    if (m_nSortColumn)
-        m_listStyles->SetSortIndicator(nCol, m_bSortDescending ? ui::SortIndicator::Descending
-                                                               : ui::SortIndicator::Ascending);
+    m_listStyles->SetSortIndicator(nCol, m_nSortColumn < 0   ? ui::SortIndicator::None
+                                         : m_bSortDescending ? ui::SortIndicator::Descending
+                                                             : ui::SortIndicator::Ascending);
     if (HasTable())
         FillStyleList();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "DovadudeUi.h"
 #include "ListCells.h"
 #include "PlotStyleTable.h"
+#include "StyleFilter.h"
 
 // The main dialog: the path field, the style list and the Browse, Output, Contact us and Close
 // buttons, over the UI layer, and the viewer's actions around them. It owns the program's one
@@ -27,8 +27,6 @@ public:
     void OnShown() override;
     void OnDropFiles(const std::vector<std::u16string>& paths) override;
     std::vector<ui::MenuItem> GetActions() const override;
-    // The find field's text filters the rows as it is typed; a click on a title sorts them by
-    // that column, ascending, then descending, then in the file's order.
     void OnFindTextChanged(std::u16string_view text) override;
     void OnColumnClick(int nListId, int nCol) override;
 
@@ -67,9 +65,9 @@ protected:
 private:
     void OpenViewerTool(int nCommandId);
     void UpdateStatusLine();
-    bool HasTable() const { return !m_strLoadedPath.empty(); }
-    // The table's rows that the find text and the sort leave, in their order.
+    // The rows the list shows: the styles the find text matches, in the chosen order.
     std::vector<std::size_t> ShownRows() const;
+    bool HasTable() const { return !m_strLoadedPath.empty(); }
 
     ui::IUiLayer& m_ui;
     ui::IconHandle m_hIcon;
@@ -79,8 +77,8 @@ private:
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
     std::u16string m_strLoadedPath; // the file the table holds; empty before the first load
-    std::u16string m_strFindText;
-    std::optional<std::size_t> m_nSortColumn; // none: the file's order
+    CStyleFilter m_filter;          // from the find field's text
+    int m_nSortColumn = -1;         // -1: the file's order
     bool m_bSortDescending = false;
 };
 

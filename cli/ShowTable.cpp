@@ -36,6 +36,8 @@ std::optional<std::size_t> Number(std::string_view text) {
     return number;
 }
 
+} // namespace
+
 // The positions of the styles asked for, in the order asked; names that are not there go to
 // `missing`.
 std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
@@ -59,7 +61,17 @@ std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
     return chosen;
 }
 
-} // namespace
+std::string MissingStyleMessage(std::string_view name, const CPlotStyleTable& table) {
+    return "no plot style named \"" + TerminalText(name) + '"' +
+           (table.m_bAciTableAvailable != 0 ? " and no colour of that number" : "");
+}
+
+void ReportMissingStyles(std::string_view shownName, const CPlotStyleTable& table,
+                         const std::vector<std::string>& missing, std::ostream& err) {
+    for (const std::string& name : missing)
+        err << "dovadude-cli: " << TerminalText(shownName) << ": "
+            << MissingStyleMessage(name, table) << '\n';
+}
 
 std::optional<std::vector<std::size_t>> ParseColumns(std::string_view list, std::string& error) {
     std::vector<std::size_t> columns;
@@ -130,10 +142,7 @@ bool ShowTable(std::string_view shownName, const CPlotStyleTable& table, const S
                 out << (i == 0 ? "" : std::string(valueColumn, ' ')) << lines[i] << '\n';
         }
     }
-    for (const std::string& name : missing)
-        err << "dovadude-cli: " << TerminalText(shownName) << ": no plot style named \""
-            << TerminalText(name) << '"'
-            << (table.m_bAciTableAvailable != 0 ? " and no colour of that number\n" : "\n");
+    ReportMissingStyles(shownName, table, missing, err);
     return missing.empty();
 }
 

@@ -31,14 +31,14 @@ _dovadude_cli() {
             return ;;
         --paper) mapfile -t COMPREPLY < <(compgen -W "a4 letter a3" -- "$cur"); return ;;
         --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
-        --style|--columns|--dpi) return ;;
+        --style|--columns|--dpi|--where) return ;;
     esac
     local options="-h --help"
     case "$command" in
         csv) options+=" -o --output --out-dir --format" ;;
         show) options+=" --style --columns --color" ;;
         diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
-        chart) options+=" -o --output --format --paper --dpi" ;;
+        chart) options+=" -o --output --format --paper --dpi --style --where" ;;
         help) mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart" -- "$cur"); return ;;
     esac
     if [[ "$cur" == -* ]]; then

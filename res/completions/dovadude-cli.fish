@@ -33,3 +33,5 @@ complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -l color -x -a 'a
 complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l format -x -a 'pdf png svg' -d 'Chart format'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l paper -x -a 'a4 letter a3' -d 'Paper size'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l dpi -x -d 'Resolution of PNG pages'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l style -x -d 'Only this style (name or colour number)'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from chart" -l where -x -d 'Only the styles this filter matches'

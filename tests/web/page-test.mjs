@@ -1309,6 +1309,40 @@ await test("chart: the keyboard's Print prints every page of a chart drawn as it
     await page.close();
 });
 
+await test("chart: past the pages the page shows it says so and recovers; a long Print asks first",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-2000.stb"));
+    await waitForLoad(page, 1);
+    await page.evaluate(() => { window.dovadudeChartLimits.mostPages = 50; });
+    const refused = await openChart(page, 1);
+    assertEqual(refused.outcome, "too large", "the outcome");
+    const message = await messageShown(page);
+    if (!/would take 69 pages, more than this page shows \(50\)/.test(message))
+        throw new Error(`the message: ${message}`);
+    assertEqual(await page.$eval("#chart", (b) => b.hasAttribute("aria-busy")), false,
+                "the button is not left busy");
+    assertEqual(await page.$eval("#chart-view", (view) => view.hidden), true, "no chart shown");
+    await page.evaluate(() => {
+        Object.assign(window.dovadudeChartLimits, { mostPages: 25000, askBeyond: 10 });
+        window.printCalls = 0;
+        window.print = () => { window.printCalls += 1; };
+    });
+    const drawn = await openChart(page, 2);
+    assertEqual([drawn.outcome, drawn.pages], ["drawn", 69], "drawn once allowed");
+    const asked = [];
+    const answer = (dialog) => { asked.push(dialog.message()); dialog.dismiss(); };
+    page.on("dialog", answer);
+    await page.click("#chart-print");
+    await page.click("#chart-download");
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    page.off("dialog", answer);
+    assertEqual(asked, ["Print 69 pages of the pen chart?",
+                        "Download 69 SVG files, one for each page of the chart?"], "asked first");
+    assertEqual(await page.evaluate(() => window.printCalls), 0, "not printed when declined");
+    await page.close();
+});
+
 await test("chart of 100,000 styles: shown at once, pages drawn as they come into view",
            async () => {
     const { page } = await openPage();
