@@ -239,8 +239,9 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->DeleteAllItems();
     bool filled = true;
     try {
-        m_shownRows.resize(m_plotStyleTable.m_arrStyles.GetSize());
-        std::iota(m_shownRows.begin(), m_shownRows.end(), std::size_t{0});
+        // The rows the list showed go first, so that the new ones have their memory.
+        std::vector<std::size_t>().swap(m_shownRows);
+        m_shownRows = ShownRows();
         m_listStyles->SetRows(m_plotStyleTable, m_shownRows);
     } catch (const std::bad_alloc&) {
         // Part of a table would pass for the whole of it: the list shows nothing instead, and
@@ -311,12 +312,49 @@ void CDovadudeDlg::OnEditCopy() {
 }
 
 void CDovadudeDlg::UpdateStatusLine() {
-    m_pWindow->SetStatusText(HasTable() ? StatusLineText(m_plotStyleTable, m_shownRows.size())
-                                        : std::u16string());
+    if (!HasTable()) {
+        m_pWindow->SetStatusText({});
+        return;
+    }
+    std::u16string text = StatusLineText(m_plotStyleTable, m_shownRows.size());
+    // A find text that cannot be read filters nothing away, and says why.
+    if (!m_filter.Error().empty())
+        text.append(u" \u00B7 ").append(m_filter.Error());
+    m_pWindow->SetStatusText(text);
+}
+
+std::vector<std::size_t> CDovadudeDlg::ShownRows() const {
+    std::vector<std::size_t> rows = FilterStyleRows(m_filter, m_plotStyleTable);
+    if (m_nSortColumn >= 0)
+        SortStyleRows(rows, m_plotStyleTable, static_cast<std::size_t>(m_nSortColumn),
+                      m_bSortDescending);
+    return rows;
 }
 
 void CDovadudeDlg::OnFindTextChanged(std::u16string_view text) {
-    (void)text;
+    m_filter = CStyleFilter(text);
+    if (HasTable())
+        FillStyleList();
+}
+
+void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
+    if (nListId != IDC_LIST_STYLES || nCol < 0 ||
+        static_cast<std::size_t>(nCol) >= StyleColumns.size())
+        return;
+    // Ascending, then descending, then the file's order again, as a spreadsheet's filter does.
+    if (nCol != m_nSortColumn) {
+        m_nSortColumn = nCol;
+        m_bSortDescending = false;
+    } else if (!m_bSortDescending) {
+        m_bSortDescending = true;
+    } else {
+        m_nSortColumn = -1;
+    }
+    m_listStyles->SetSortIndicator(nCol, m_nSortColumn < 0   ? ui::SortIndicator::None
+                                         : m_bSortDescending ? ui::SortIndicator::Descending
+                                                             : ui::SortIndicator::Ascending);
+    if (HasTable())
+        FillStyleList();
 }
 
 void CDovadudeDlg::OnFileExport() {

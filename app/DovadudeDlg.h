@@ -7,6 +7,7 @@
 #include "DovadudeUi.h"
 #include "ListCells.h"
 #include "PlotStyleTable.h"
+#include "StyleFilter.h"
 
 // The main dialog: the path field, the style list and the Browse, Output, Contact us and Close
 // buttons, over the UI layer, and the viewer's actions around them. It owns the program's one
@@ -27,6 +28,7 @@ public:
     void OnDropFiles(const std::vector<std::u16string>& paths) override;
     std::vector<ui::MenuItem> GetActions() const override;
     void OnFindTextChanged(std::u16string_view text) override;
+    void OnColumnClick(int nListId, int nCol) override;
 
     // A file to open once the window is on screen, as if chosen with Browse (a full path).
     void SetFileToOpen(std::u16string path) { m_strFileToOpen = std::move(path); }
@@ -63,6 +65,8 @@ protected:
 private:
     void OpenViewerTool(int nCommandId);
     void UpdateStatusLine();
+    // The rows the list shows: the styles the find text matches, in the chosen order.
+    std::vector<std::size_t> ShownRows() const;
     bool HasTable() const { return !m_strLoadedPath.empty(); }
 
     ui::IUiLayer& m_ui;
@@ -73,6 +77,9 @@ private:
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
     std::u16string m_strLoadedPath; // the file the table holds; empty before the first load
+    CStyleFilter m_filter;          // from the find field's text
+    int m_nSortColumn = -1;         // -1: the file's order
+    bool m_bSortDescending = false;
 };
 
 // The name that assistive technology reads for the style list.

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,6 +183,10 @@ void CQtDialogWindow::CreateExtras() {
          {static_cast<QWidget*>(m_pFindField), static_cast<QWidget*>(m_pStatusLine),
           static_cast<QWidget*>(m_pActionsButton)})
         widget->setFont(font());
+
+    // A click on a title sorts by its column.
+    connect(m_pStyleList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_events.OnColumnClick(IDC_LIST_STYLES, column); });
 
     // The list's context menu: the right button, the Menu key (both a context menu event) and
     // Shift+F10.
