@@ -1,8 +1,11 @@
 #include "DovadudeDlg.h"
 
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <new>
 #include <numeric>
+#include <system_error>
 #include <vector>
 
 #include "CopiedText.h"
@@ -105,6 +108,39 @@ std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown) 
     text += table.m_nLineweightDisplayUnits == 1 ? u" \u00B7 lineweights in inches"
                                                  : u" \u00B7 lineweights in millimetres";
     return text;
+}
+
+std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
+                                 plotstyle::LoadOutcome outcome) {
+    const std::size_t slash = shownPath.find_last_of(u"/\\");
+    std::u16string detail(slash == std::u16string_view::npos ? shownPath
+                                                             : shownPath.substr(slash + 1));
+    std::string reason;
+    if (outcome == plotstyle::LoadOutcome::CannotOpen) {
+        // The loader only says that the file could not be opened; the file system says why.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (status.type() == std::filesystem::file_type::not_found)
+            reason = std::generic_category().message(ENOENT);
+        else if (error)
+            reason = error.message();
+        else if (std::filesystem::is_directory(status))
+            reason = std::generic_category().message(EISDIR);
+        else if (!std::filesystem::is_regular_file(status))
+            reason = "not a regular file";
+        else
+            reason = std::generic_category().message(EACCES);
+    } else if (outcome == plotstyle::LoadOutcome::CannotCreateMapping) {
+        reason = "empty file";
+    }
+    if (!reason.empty()) {
+        detail += u" (";
+        // The system's texts are ASCII in the C library's messages; other bytes become '?'.
+        for (const char ch : reason)
+            detail += static_cast<unsigned char>(ch) < 0x80 ? static_cast<char16_t>(ch) : u'?';
+        detail += u')';
+    }
+    return detail;
 }
 
 CDovadudeDlg::CDovadudeDlg(ui::IUiLayer& ui)
@@ -224,8 +260,9 @@ bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
         outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
-        m_ui.ShowMessage(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
-                         ui::MessageIcon::Warning);
+        m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
+                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome),
+                                   ui::MessageIcon::Warning);
         return false;
     }
     // Until FillStyleList the list shows positions of the table that was; it draws nothing in
@@ -239,8 +276,9 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->DeleteAllItems();
     bool filled = true;
     try {
-        m_shownRows.resize(m_plotStyleTable.m_arrStyles.GetSize());
-        std::iota(m_shownRows.begin(), m_shownRows.end(), std::size_t{0});
+        // The rows the list showed go first, so that the new ones have their memory.
+        std::vector<std::size_t>().swap(m_shownRows);
+        m_shownRows = ShownRows();
         m_listStyles->SetRows(m_plotStyleTable, m_shownRows);
     } catch (const std::bad_alloc&) {
         // Part of a table would pass for the whole of it: the list shows nothing instead, and
@@ -311,12 +349,49 @@ void CDovadudeDlg::OnEditCopy() {
 }
 
 void CDovadudeDlg::UpdateStatusLine() {
-    m_pWindow->SetStatusText(HasTable() ? StatusLineText(m_plotStyleTable, m_shownRows.size())
-                                        : std::u16string());
+    if (!HasTable()) {
+        m_pWindow->SetStatusText({});
+        return;
+    }
+    std::u16string text = StatusLineText(m_plotStyleTable, m_shownRows.size());
+    // A find text that cannot be read filters nothing away, and says why.
+    if (!m_filter.Error().empty())
+        text.append(u" \u00B7 ").append(m_filter.Error());
+    m_pWindow->SetStatusText(text);
+}
+
+std::vector<std::size_t> CDovadudeDlg::ShownRows() const {
+    std::vector<std::size_t> rows = FilterStyleRows(m_filter, m_plotStyleTable);
+    if (m_nSortColumn >= 0)
+        SortStyleRows(rows, m_plotStyleTable, static_cast<std::size_t>(m_nSortColumn),
+                      m_bSortDescending);
+    return rows;
 }
 
 void CDovadudeDlg::OnFindTextChanged(std::u16string_view text) {
-    (void)text;
+    m_filter = CStyleFilter(text);
+    if (HasTable())
+        FillStyleList();
+}
+
+void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
+    if (nListId != IDC_LIST_STYLES || nCol < 0 ||
+        static_cast<std::size_t>(nCol) >= StyleColumns.size())
+        return;
+    // Ascending, then descending, then the file's order again, as a spreadsheet's filter does.
+    if (nCol != m_nSortColumn) {
+        m_nSortColumn = nCol;
+        m_bSortDescending = false;
+    } else if (!m_bSortDescending) {
+        m_bSortDescending = true;
+    } else {
+        m_nSortColumn = -1;
+    }
+    m_listStyles->SetSortIndicator(nCol, m_nSortColumn < 0   ? ui::SortIndicator::None
+                                         : m_bSortDescending ? ui::SortIndicator::Descending
+                                                             : ui::SortIndicator::Ascending);
+    if (HasTable())
+        FillStyleList();
 }
 
 void CDovadudeDlg::OnFileExport() {

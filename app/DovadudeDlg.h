@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DovadudeUi.h"
 #include "ListCells.h"
+#include "PlotStyleFile.h"
 #include "PlotStyleTable.h"
+#include "StyleFilter.h"
 
 // The main dialog: the path field, the style list and the Browse, Output, Contact us and Close
 // buttons, over the UI layer, and the viewer's actions around them. It owns the program's one
@@ -27,6 +30,7 @@ public:
     void OnDropFiles(const std::vector<std::u16string>& paths) override;
     std::vector<ui::MenuItem> GetActions() const override;
     void OnFindTextChanged(std::u16string_view text) override;
+    void OnColumnClick(int nListId, int nCol) override;
 
     // A file to open once the window is on screen, as if chosen with Browse (a full path).
     void SetFileToOpen(std::u16string path) { m_strFileToOpen = std::move(path); }
@@ -63,6 +67,8 @@ protected:
 private:
     void OpenViewerTool(int nCommandId);
     void UpdateStatusLine();
+    // The rows the list shows: the styles the find text matches, in the chosen order.
+    std::vector<std::size_t> ShownRows() const;
     bool HasTable() const { return !m_strLoadedPath.empty(); }
 
     ui::IUiLayer& m_ui;
@@ -73,6 +79,9 @@ private:
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
     std::u16string m_strLoadedPath; // the file the table holds; empty before the first load
+    CStyleFilter m_filter;          // from the find field's text
+    int m_nSortColumn = -1;         // -1: the file's order
+    bool m_bSortDescending = false;
 };
 
 // The name that assistive technology reads for the style list.
@@ -85,6 +94,11 @@ inline constexpr std::u16string_view kNotAvailableText =
 // The status line: how many styles the list shows of how many, the kind of table and the unit of
 // its lineweights ("255 plot styles · colour-dependent · lineweights in millimetres").
 std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown);
+
+// The detail of a failed load's message: the file's name and, where it is known, why
+// ("office.ctb (No such file or directory)").
+std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
+                                 plotstyle::LoadOutcome outcome);
 
 // What "About Dovadude" says: the version, the support address and the licence.
 std::u16string AboutText();

@@ -28,7 +28,10 @@ std::u16string ShownText(std::u16string_view text);
 // style or column that does not exist.
 std::u16string ShownCellText(const CPlotStyleTable& table, std::size_t style, std::size_t column);
 
-// The colour (0xRRGGBB) of the square shown before the cell's text, if the cell has one.
+// The colour (0xRRGGBB) of the square shown before the cell's text, if the cell has one: the
+// Color cell shows the style's colour; in a colour-dependent table the Name cell shows the
+// drawing colour the style stands for, as does the Color cell of a style that uses the object's
+// colour.
 std::optional<std::uint32_t> CellSwatch(const CPlotStyleTable& table, std::size_t style,
                                         std::size_t column);
 

@@ -85,7 +85,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
     diff->add_option("SECOND", options.second, "Plot style table file or folder")
         ->type_name("")
         ->required();
-    CLI::Option* json = diff->add_flag("--json", options.json, "Print the differences as JSON");
+    CLI::Option* json = diff->add_flag(
+        "--json", options.json, "Print the differences as JSON: each style's, then the groups");
     diff->add_flag("-q,--brief", options.brief, "Say only whether they differ")->excludes(json);
     // Which of these go together is checked when diff runs, so that --help lists no
     // "Excludes:" whose order could change between two runs.
@@ -95,7 +96,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
     diff->add_flag("--stat", options.stat, "One line per field: how many styles changed it");
     diff->add_flag("--visible", options.visible,
                    "Leave out the changes that the list does not show, and say how many");
-    diff->add_flag("--verbose", options.verbose, "With folders: each differing file's details");
+    diff->add_flag("--verbose", options.verbose,
+                   "With folders: each differing file's details, in the form asked for");
     diff->add_flag("-r,--recursive", options.recursive, "With folders: descend into subfolders");
     diff->add_option("--color", options.color,
                      "Colour removed and added values: auto (on a terminal, unless NO_COLOR is "

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <shellapi.h>
 
+#include "DialogActions.h"
 #include "Win32DialogWindow.h"
 #include "Win32Text.h"
 
@@ -42,7 +43,7 @@ ui::IconHandle CWin32Ui::LoadIconResource(int nResourceId) {
 }
 
 int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
-    CWin32DialogWindow window(dialog, events);
+    CWin32DialogWindow window(dialog, events, this);
     return static_cast<int>(::DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(dialog.m_nId), nullptr,
                                               &CWin32DialogWindow::DialogProc,
                                               reinterpret_cast<LPARAM>(&window)));
@@ -50,7 +51,11 @@ int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& event
 
 void CWin32Ui::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
                            ui::MessageIcon icon) {
-    const UINT type = MB_OK | (icon == ui::MessageIcon::Stop ? MB_ICONHAND : MB_ICONEXCLAMATION);
+    UINT type = MB_OK | MB_ICONEXCLAMATION;
+    if (icon == ui::MessageIcon::Stop)
+        type = MB_OK | MB_ICONHAND;
+    else if (icon == ui::MessageIcon::Information)
+        type = MB_OK | MB_ICONINFORMATION;
     ::MessageBoxW(OwnerWindow(owner), win32::WideString(text).c_str(), m_strAppName.c_str(), type);
 }
 
@@ -89,6 +94,9 @@ std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
 
     const FileDialogFields fields = MakeFileDialogFields(request);
     std::wstring fileName(kFileNameRoom, L'\0');
+    // The proposed name, where it fits with its terminating zero.
+    if (request.m_strFileName.size() < kFileNameRoom)
+        win32::WideString(request.m_strFileName).copy(fileName.data(), kFileNameRoom - 1);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = OwnerWindow(owner);
@@ -252,4 +260,10 @@ bool CWin32Ui::ShowCommandLineRequest(CommandLineRequest request, std::u16string
     ::MessageBoxW(nullptr, win32::WideString(text).c_str(), m_strAppName.c_str(),
                   MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+ui::IViewerTool* CWin32Ui::GetViewerTool(int nCommandId) {
+    if (nCommandId == ID_FILE_PRINT)
+        return &m_printTool;
+    return nullptr;
 }

@@ -10,9 +10,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -33,6 +37,7 @@
 
 #include "AllocationLimit.h"
 #include "ColorNames.h"
+#include "ColorPalette.h"
 #include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -42,6 +47,7 @@
 #include "MailLink.h"
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
+#include "QtListPrint.h"
 #include "QtUi.h"
 #include "Resource.h"
 #include "SampleTables.h"
@@ -186,6 +192,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Settings go to a folder of the tests' own, never the user's.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_files.isValid());
         const auto write = [this](const char* name, const std::vector<unsigned char>& bytes) {
             QVERIFY(sample::WriteFile(File(name).toStdString(), bytes));
@@ -204,6 +212,9 @@ private slots:
     }
 
     void init() {
+        // Each test starts as a first run: no layout kept from another.
+        QSettings(QSettings::UserScope, QStringLiteral("Dezeziri"), QStringLiteral("Dovadude"))
+            .clear();
         m_shown = std::make_unique<CShownDialog>();
         m_ui = &m_shown->ui;
         m_ui->SetAppName(u"dovadude");
@@ -405,7 +416,7 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    void clicksSelectRowsAndTitlesDoNothing() {
+    void clicksSelectRowsAndTitlesSort() {
         Browse(File("named.stb"));
         const Rows rows = ListRows();
         QTableView& list = *List();
@@ -423,11 +434,79 @@ private slots:
         };
         QCOMPARE(selectedRows(), (QList<int>{1, 4}));
 
+        // A click on a title sorts by its column, the next one the other way, the third gives
+        // back the file's order; the indicator shows which.
         QHeaderView& header = *list.horizontalHeader();
-        const QPoint title(header.sectionViewportPosition(2) + 10, header.height() / 2);
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, title);
-        QCOMPARE(selectedRows(), (QList<int>{1, 4}));
+        const auto clickTitle = [&](int column) {
+            const QPoint title(header.sectionViewportPosition(column) + 10, header.height() / 2);
+            QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, title);
+        };
+        const auto names = [&] {
+            QStringList shown;
+            for (const QStringList& row : ListRows())
+                shown << row.front();
+            return shown;
+        };
+        clickTitle(0);
+        QVERIFY(header.isSortIndicatorShown());
+        QCOMPARE(header.sortIndicatorSection(), 0);
+        QCOMPARE(header.sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(names().mid(0, 4), (QStringList{"Normal", "Style 1", "Style 2", "Style 3"}));
+        clickTitle(0);
+        QCOMPARE(header.sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(names().mid(0, 3), (QStringList{"Style 19", "Style 18", "Style 17"}));
+        QVERIFY(selectedRows().isEmpty());
+        clickTitle(0);
+        QVERIFY(!header.isSortIndicatorShown());
         QCOMPARE(ListRows(), rows);
+    }
+
+    // Find shows a field whose text filters the rows as it is typed; Ctrl+C and the status line
+    // take the rows as shown, Output the whole table in the file's order.
+    void findFiltersAsTyped() {
+        Browse(File("named.stb"));
+        const Rows all = ListRows();
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_F, Qt::ControlModifier);
+        auto* find = Control<QLineEdit>("IDC_EDIT_FIND");
+        QTest::keyClicks(find, QStringLiteral("name~\"style 1\""));
+        Rows expected;
+        for (const QStringList& row : all)
+            if (row.front().startsWith(QStringLiteral("Style 1")))
+                expected << row;
+        QCOMPARE(ListRows(), expected);
+        QCOMPARE(expected.size(), 11);
+        auto* status = Control<QLabel>("IDC_STATIC_STATUS");
+        QVERIFY(status->text().startsWith(QStringLiteral("11 of 20 plot styles")));
+
+        // Sorted while filtered; the copy has the rows as shown.
+        QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, List()->horizontalHeader()->height() / 2));
+        QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, List()->horizontalHeader()->height() / 2));
+        QCOMPARE(ListRows().front().front(), QStringLiteral("Style 19"));
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(copied.size(), 13); // titles, 11 rows, the end
+        QCOMPARE(copied[1], ListRows().front().join(u'\t'));
+
+        Output(File("out/filtered.csv"));
+        const QByteArray whole = ReadAll(File("out/filtered.csv"));
+        QCOMPARE(whole.count("\r\n"), 21);
+        QVERIFY(whole.split('\n').value(1).startsWith("Normal "));
+
+        // A term that cannot be read filters nothing away and says why.
+        find->setText(QStringLiteral("lineweight<thin"));
+        QCOMPARE(ListRows().size(), 20);
+        QVERIFY(status->text().contains(QStringLiteral("thin")));
+
+        // Esc empties and hides the field: every row again.
+        QTest::keyClick(find, Qt::Key_Escape);
+        QVERIFY(find->isHidden());
+        QCOMPARE(ListRows().size(), 20);
+        QVERIFY(m_window->isVisible());
     }
 
     void fileDialogs() {
@@ -651,6 +730,43 @@ private slots:
             found = shown.pixelColor(x * shown.devicePixelRatio(),
                                      rect.center().y() * shown.devicePixelRatio()) == colour;
         QVERIFY(found);
+    }
+
+    void drawingColourSwatches_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("nameColour"); // -1: no square
+        QTest::addColumn<int>("colorColour");
+        const int red = int(*AciPaletteRgb(1));
+        const int yellow = int(*AciPaletteRgb(2));
+        QTest::newRow("colour 1, a colour of its own") << "colour.ctb" << 0 << red << 0x000000;
+        QTest::newRow("colour 2, the object's") << "colour.ctb" << 1 << yellow << yellow;
+        QTest::newRow("colour 8, the object's") << "colour.ctb" << 7 << 0x808080 << 0x808080;
+        QTest::newRow("colour 251, the object's") << "colour.ctb" << 250 << 0x505050 << 0x505050;
+        QTest::newRow("named table") << "named.stb" << 0 << -1 << -1;
+    }
+
+    // In a colour-dependent table the Name cell shows the drawing colour the style stands for, and
+    // a style that uses the object's colour shows that colour in its Color cell; texts unchanged.
+    void drawingColourSwatches() {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, nameColour);
+        QFETCH(int, colorColour);
+        Browse(File(file.toLatin1()));
+        const Rows expected = ExpectedRows(File(file.toLatin1()));
+        for (const int column : {0, kColorColumn}) {
+            const int colour = column == 0 ? nameColour : colorColour;
+            const QModelIndex cell = List()->model()->index(row, column);
+            QCOMPARE(cell.data().toString(), expected[row][column]);
+            const QVariant decoration = cell.data(Qt::DecorationRole);
+            QCOMPARE(decoration.isValid(), colour >= 0);
+            if (colour < 0)
+                continue;
+            const QImage swatch = decoration.value<QPixmap>().toImage();
+            QCOMPARE(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2),
+                     QColor::fromRgb(QRgb(colour)));
+        }
     }
 
     // Hovering a cut text shows all of it; a text that fits shows nothing.
@@ -942,12 +1058,118 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 21);
 
-        // No print window in this build's test: the user is told so, and nothing else happens.
+        // Ctrl+P opens the print dialog.
+        QString modal;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (shown != nullptr && shown != m_window) {
+                modal = QString::fromLatin1(shown->metaObject()->className());
+                shown->close();
+            }
+        });
+        closer.start(20);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+        QTRY_COMPARE(modal, QStringLiteral("QPrintDialog"));
+        closer.stop();
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // An action whose window this build does not have says so, and nothing else happens.
+        const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Compare with\u2026"))
+                action->trigger();
+        QTRY_COMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+
+        QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
+    }
+
+    // Print: every row in the shown order and every title on each page, in a PDF of the list.
+    void printsTheWholeList() {
+        Browse(File("colour.ctb"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFileName(File("out/list.pdf"));
+        const CDovadudeDlg& dlg = m_shown->dlg;
+        const std::u16string path = File("colour.ctb").toStdU16String();
+        QVERIFY(PrintStyleList(printer,
+                               ui::ShownTable{dlg.GetPlotStyleTable(), path, dlg.GetShownRows()}));
+        const auto pageText = [&](int page) {
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                             QString::number(page), File("out/list.pdf"), QStringLiteral("-")});
+            pdftotext.waitForFinished(30000);
+            return pdftotext.exitCode() == 0 ? QString::fromUtf8(pdftotext.readAllStandardOutput())
+                                             : QString();
+        };
+        QString all;
+        int pages = 0;
+        for (QString text = pageText(1); !text.isEmpty(); text = pageText(++pages + 1)) {
+            for (const CStyleColumn& column : StyleColumns)
+                QVERIFY2(text.contains(Q(column.m_strTitle)), qPrintable(Q(column.m_strTitle)));
+            all += text;
+        }
+        QVERIFY(pages > 1);
+        QVERIFY(all.contains(QStringLiteral("page %1 of %1").arg(pages)));
+        QVERIFY(all.contains(QStringLiteral("colour.ctb")));
+        // Every name once, in the list's order.
+        qsizetype from = 0;
+        for (int colour = 1; colour <= 255; ++colour) {
+            const QRegularExpression name(QStringLiteral("\\bColor_%1\\b").arg(colour));
+            const qsizetype at = all.indexOf(name, from);
+            QVERIFY2(at >= 0, qPrintable(name.pattern()));
+            from = at;
+        }
+    }
+
+    // The window's size and the column widths come back in the next run, as the user left them.
+    void layoutIsRemembered() {
+        const QSize grown = m_window->size() + QSize(120, 80);
+        m_window->resize(grown);
+        List()->horizontalHeader()->resizeSection(1, 231);
+        QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+
+        CShownDialog next;
+        QVERIFY(next.Show());
+        QCOMPARE(next.window->size(), grown);
+        QCOMPARE(next.List().horizontalHeader()->sectionSize(1), 231);
+        QCOMPARE(next.List().horizontalHeader()->sectionSize(0), 120);
+    }
+
+    void messagesNameTheFileAndWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("missing") << "missing.ctb"
+                                 << "Could not open file to read."
+                                 << "missing.ctb (No such file or directory)";
+        QTest::newRow("a folder") << "out"
+                                  << "Could not open file to read."
+                                  << "out (Is a directory)";
+        QTest::newRow("empty") << "empty.ctb"
+                               << "Could not create file mapping object."
+                               << "empty.ctb (empty file)";
+        QTest::newRow("damaged") << "damaged.stb"
+                                 << "The file is not a valid plot style table."
+                                 << "damaged.stb";
+    }
+
+    // The fixed sentence stays; the detail names the file and, where it is known, why.
+    void messagesNameTheFileAndWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        Browse(File(file.toLatin1()));
+        QCOMPARE(Messages(), QStringList{message});
+        QCOMPARE(Q(m_ui->ShownMessages().front().m_strDetail), detail);
+        const auto box = m_ui->MakeMessageBox(m_window, message.toStdU16String(),
+                                              ui::MessageIcon::Warning, detail.toStdU16String());
+        QCOMPARE(box->text(), message);
+        QCOMPARE(box->informativeText(), detail);
+        QCOMPARE(box->windowTitle(), QStringLiteral("dovadude"));
     }
 
     void statusLine_data() {
@@ -996,14 +1218,26 @@ private slots:
         QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
     }
 
+    void typeAheadFindsByName_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("from the last column") << 12;
+        QTest::newRow("from the Color column") << kColorColumn;
+        QTest::newRow("from the Name column") << 0;
+    }
+
     // Typing finds a style by its name, whichever column the keyboard is in.
     void typeAheadFindsByName() {
+        QFETCH(int, column);
         Browse(File("named.stb"));
         QTableView& list = *List();
         list.setFocus();
-        list.setCurrentIndex(list.model()->index(0, 0));
-        QTest::keyClick(&list, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(list.currentIndex().column(), 12);
+        if (column == 12) {
+            list.setCurrentIndex(list.model()->index(0, 0));
+            QTest::keyClick(&list, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            list.setCurrentIndex(list.model()->index(0, column));
+        }
+        QCOMPARE(list.currentIndex().column(), column);
         QTest::keyClicks(&list, QStringLiteral("Style 5"));
         QCOMPARE(list.currentIndex().row(), 5);
         QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
@@ -1011,6 +1245,35 @@ private slots:
         QTest::qWait(QApplication::keyboardInputInterval() + 50);
         QTest::keyClicks(&list, QStringLiteral("norm"));
         QCOMPARE(list.currentIndex().row(), 0);
+    }
+
+    void helpAndVersionPrintWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        const QString usage = Q(UsageText(u"dovadude")).section(u'\n', 0, 0);
+        QTest::newRow("--help") << QStringList{"--help"} << usage;
+        QTest::newRow("-h after a file") << QStringList{"x.ctb", "-h"} << usage;
+        QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("dovadude 1.2.0");
+        QTest::newRow("after a Qt option")
+            << QStringList{"-style", "fusion", "--version"} << QStringLiteral("dovadude 1.2.0");
+    }
+
+    // No window system is needed: the program answers on standard output and ends.
+    void helpAndVersionPrintWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        QProcess viewer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        viewer.setProcessEnvironment(environment);
+        viewer.start(QStringLiteral(DOVADUDE_VIEWER), arguments);
+        QVERIFY(viewer.waitForFinished(20000));
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(viewer.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(viewer.readAllStandardOutput()).section(u'\n', 0, 0), expected);
+        QCOMPARE(viewer.readAllStandardError(), QByteArray());
     }
 
     void closeBoxAndCloseButtonCancel() {
