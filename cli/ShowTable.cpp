@@ -49,7 +49,7 @@ std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
         if (number && table.m_bAciTableAvailable != 0 && *number >= 1 && *number <= count)
             found = *number - 1;
         for (std::size_t i = 0; found == count && i < count; ++i)
-            if (ToUtf8(table.m_arrStyles[i].m_strName) == name)
+            if (presentation::ToUtf8(table.m_arrStyles[i].m_strName) == name)
                 found = i;
         if (found == count)
             missing.push_back(name);
@@ -72,7 +72,7 @@ std::optional<std::vector<std::size_t>> ParseColumns(std::string_view list, std:
             number && *number >= 1 && *number <= StyleColumns.size())
             column = *number - 1;
         for (std::size_t i = 0; !column && i < StyleColumns.size(); ++i)
-            if (Lower(ToUtf8(StyleColumns[i].m_strTitle)) == Lower(item))
+            if (Lower(presentation::ToUtf8(StyleColumns[i].m_strTitle)) == Lower(item))
                 column = i;
         if (!column) {
             std::ostringstream message;
@@ -117,7 +117,7 @@ bool ShowTable(std::string_view shownName, const CPlotStyleTable& table, const S
         for (std::size_t column : columns) {
             const std::u16string_view title = StyleColumns[column].m_strTitle;
             const std::string text = TerminalText(FormatCellText(column, style, table));
-            out << Bold(terminal) << ToUtf8(title) << Plain(terminal);
+            out << Bold(terminal) << presentation::ToUtf8(title) << Plain(terminal);
             if (text.empty()) {
                 out << '\n';
                 continue;

@@ -852,3 +852,92 @@ TEST_F(Cli, ABatchKilledPartWayLeavesEachOutputOldOrComplete) {
     }
 }
 #endif
+
+namespace {
+
+// A table whose one style is named as an attacker would name it, for every spreadsheet format.
+TEST_F(Cli, CsvGuardsFormulasInEveryFormatUnlessAskedForRawText) {
+    std::string text = OneStyleText;
+    text.replace(text.find("name=\"Caf\xe9"), 10, "name=\"=HYPERLINK(\"http://x\")");
+    ASSERT_TRUE(sample::WriteFile(Path("formula.ctb"), sample::MakeFile(text)));
+    // clang-format off
+    const struct {
+        std::vector<std::string> options;
+        const char* secondLineStarts;
+    } cases[] = {
+        {{},                                      "'=HYPERLINK(\"http://x\")   ,"},
+        {{"--raw-text"},                          "=HYPERLINK(\"http://x\")    ,"},
+        {{"--format=rfc4180"},                    "\"'=HYPERLINK(\"\"http://x\"\")\","},
+        {{"--format=rfc4180", "--raw-text"},      "\"=HYPERLINK(\"\"http://x\"\")\","},
+        {{"--format=tsv"},                        "'=HYPERLINK(\"http://x\")\t"},
+        {{"--format=tsv", "--raw-text"},          "=HYPERLINK(\"http://x\")\t"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        std::vector<std::string> args{"csv", Path("formula.ctb")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun run = RunWith(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string second = run.out.substr(run.out.find('\n') + 1);
+        EXPECT_EQ(second.substr(0, std::string(c.secondLineStarts).size()), c.secondLineStarts);
+    }
+}
+
+// A Japanese name (Shift JIS) reads as Japanese with --codepage 932 in every command that reads
+// a table, and as the user's own page without it; an unknown page is a usage error naming the
+// supported ones, before anything is read.
+TEST_F(Cli, EveryReadingCommandTakesACodePage) {
+    std::string text = OneStyleText;
+    text.replace(text.find("name=\"Caf\xe9"), 10, "name=\"\x93\xfa\x8c\xea");
+    ASSERT_TRUE(sample::WriteFile(Path("japanese.ctb"), sample::MakeFile(text)));
+    const std::string japanese = "\xe6\x97\xa5\xe8\xaa\x9e"; // 日語 in UTF-8
+    const std::string svg = Path("japanese.svg");
+    // clang-format off
+    const std::vector<std::vector<std::string>> commands = {
+        {"csv", "--format=rfc4180", Path("japanese.ctb")},
+        {"csv", "--out-dir", Path("japanese-csv"), "--format=tsv", Path("japanese.ctb")},
+        {"show", Path("japanese.ctb")},
+        {"json", Path("japanese.ctb")},
+        {"diff", Path("one.ctb"), Path("japanese.ctb")},
+        {"chart", Path("japanese.ctb"), "-o", svg},
+    };
+    // clang-format on
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        const auto written = [&](const CliRun& run) {
+            return command.front() == "chart"  ? ReadAll(svg)
+                   : command[1] == "--out-dir" ? ReadAll(dir / "japanese-csv" / "japanese.csv")
+                                               : run.out;
+        };
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 1, {"--codepage", "932"});
+        const CliRun chosen = RunWith(args);
+        EXPECT_LE(chosen.status, 1) << chosen.err; // diff: 1, the tables differ
+        EXPECT_NE(written(chosen).find(japanese), std::string::npos);
+
+        args[2] = "auto";
+        const CliRun automatic = RunWith(args);
+        EXPECT_LE(automatic.status, 1) << automatic.err;
+        EXPECT_EQ(written(automatic).find(japanese), std::string::npos);
+
+        for (const char* unknown : {"1234", "65001", "-1", "cp932", ""}) {
+            args[2] = unknown;
+            const CliRun refused = RunWith(args);
+            EXPECT_EQ(refused.status, 2) << unknown;
+            EXPECT_NE(refused.err.find("874, 932, 936, 949, 950, 1250"), std::string::npos)
+                << refused.err;
+        }
+    }
+}
+
+// A batch of standard input alone writes DIR/stdin.csv.
+TEST_F(Cli, StandardInputInABatchWritesStdinCsv) {
+    const fs::path out = dir / "piped";
+    const CliRun run = RunWith({"csv", "-", "--out-dir", out.string()}, ReadAll(Path("acad.ctb")));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadAll(out / "stdin.csv"), ExpectedCsv("acad.ctb"));
+}
+
+} // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace presentation {
 
 // The length of the well-formed UTF-8 sequence that starts `bytes` (not empty), and its code
 // point; 0 when the first byte does not start one (a stray continuation byte, a truncated or
@@ -17,4 +17,4 @@ bool IsWellFormedUtf8(std::string_view bytes);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, so the result is always valid UTF-8.
 std::string ToUtf8(std::u16string_view text);
 
-} // namespace cli
+} // namespace presentation

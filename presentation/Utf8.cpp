@@ -2,7 +2,7 @@
 
 #include "Utf8Append.h"
 
-namespace cli {
+namespace presentation {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
-} // namespace cli
+} // namespace presentation
