@@ -1,5 +1,7 @@
 #include "DovadudeApp.h"
 
+#include <algorithm>
+
 #include "DovadudeDlg.h"
 
 CDovadudeApp theApp;
@@ -35,6 +37,57 @@ std::optional<std::u16string> FileArgument(const std::vector<std::u16string>& ar
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The option's name without its one or two dashes, when the word is an option.
+std::optional<std::u16string_view> OptionName(std::u16string_view word) {
+    if (word.size() < 2 || word.front() != u'-')
+        return std::nullopt;
+    word.remove_prefix(word.starts_with(u"--") ? 2 : 1);
+    return word;
+}
+
+bool TakesValue(std::u16string_view name, std::span<const std::u16string_view> optionsWithValue) {
+    return std::find(optionsWithValue.begin(), optionsWithValue.end(), name) !=
+           optionsWithValue.end();
+}
+
+} // namespace
+
+CommandLineRequest RequestFromArguments(const std::vector<std::u16string>& arguments,
+                                        std::span<const std::u16string_view> optionsWithValue) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::u16string& word = arguments[index];
+        if (word == u"--")
+            break;
+        if (word == u"--help" || word == u"-h" || word == u"-?" || word == u"/?")
+            return CommandLineRequest::ShowUsage;
+        if (word == u"--version")
+            return CommandLineRequest::ShowVersion;
+        if (const auto name = OptionName(word); name && TakesValue(*name, optionsWithValue))
+            ++index;
+    }
+    return CommandLineRequest::OpenWindow;
+}
+
+std::u16string UsageText(std::u16string_view appName, std::u16string_view ignoredOptions) {
+    std::u16string text = u"Usage: ";
+    text.append(appName).append(u" [FILE]\n\n");
+    text += u"Shows the plot style table FILE (.ctb or .stb) in a window; without FILE the "
+            u"window opens empty.\n\n";
+    text += u"  --help     show this help and end\n";
+    text += u"  --version  show the version and end\n";
+    if (!ignoredOptions.empty())
+        text.append(u"\n").append(ignoredOptions);
+    return text;
+}
+
+std::u16string VersionText(std::u16string_view appName) {
+    std::u16string text(appName);
+    text += u" " DOVADUDE_VERSION u"\n";
+    return text;
 }
 
 CDovadudeApp::CDovadudeApp() = default;

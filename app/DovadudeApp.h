@@ -45,3 +45,19 @@ std::u16string AppNameFromExecutablePath(std::u16string_view executablePath);
 // next word as its value; after "--" every word is a file. Nothing when no word names a file.
 std::optional<std::u16string> FileArgument(const std::vector<std::u16string>& arguments,
                                            std::span<const std::u16string_view> optionsWithValue);
+
+// What the command line asks for instead of the window: its usage (--help, -h, -? or /?) or the
+// program's version (--version). Only options before "--" count, and not the values of
+// `optionsWithValue` (see FileArgument); the first such word decides.
+enum class CommandLineRequest {
+    OpenWindow,
+    ShowUsage,
+    ShowVersion,
+};
+CommandLineRequest RequestFromArguments(const std::vector<std::u16string>& arguments,
+                                        std::span<const std::u16string_view> optionsWithValue = {});
+
+// The texts that --help and --version show, lines ended by '\n'. `ignoredOptions` is a line or
+// more on the options that a platform accepts and ignores; empty where it has none.
+std::u16string UsageText(std::u16string_view appName, std::u16string_view ignoredOptions = {});
+std::u16string VersionText(std::u16string_view appName);

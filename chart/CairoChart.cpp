@@ -1,10 +1,15 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
+#include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <pango/pangocairo.h>
 
 #include "ChartCanvas.h"
+#include "MemoryBudget.h"
 
 namespace chart {
 
@@ -120,6 +125,49 @@ private:
     FontDescription m_font;
 };
 
+// What the text library may take while it draws a page: its glyph caches and the shaping of one
+// text at a time.
+constexpr std::size_t kTextRoom = std::size_t{24} << 20;
+
+void* volatile g_probe = nullptr; // keeps the compiler from leaving out the probe below
+
+// Whether `bytes` for the page and the text library's share could be had now, within the
+// budget. GLib ends the process where an allocation fails, so a page that might run short must
+// not be started: it fails as one too large for the memory there is.
+bool RoomToDraw(std::size_t bytes) {
+    if (bytes > plotstyle::LoadMemoryBudget() - kTextRoom)
+        return false;
+    g_probe = std::malloc(bytes + kTextRoom);
+    if (g_probe == nullptr)
+        return false;
+    std::free(g_probe);
+    g_probe = nullptr;
+    return true;
+}
+
+// Sets the text library up, once, before a page takes its memory; false when there is too little
+// memory for it: the font configuration, read
+// on a thread of its own (whose stack and heap take more address space than a page of text), and
+// the fonts. Done while little else is held, so that the page's memory is what is left to check.
+bool PrepareText() {
+    static const bool prepared = [] {
+#ifdef __GLIBC__
+        // A thread's first allocation would reserve a heap of its own, 64 MB of address space
+        // or more; one heap for every thread keeps a memory limit for what is used.
+        mallopt(M_ARENA_MAX, 1);
+#endif
+        if (!RoomToDraw(kTextRoom))
+            return false;
+        const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+        const Context cr(cairo_create(surface.get()));
+        CCairoCanvas canvas(cr.get());
+        for (const bool bold : {false, true})
+            canvas.Write(Text{0, 0, 1, "Ag 0.25", bold, TextAlign::Left, {}});
+        return true;
+    }();
+    return prepared;
+}
+
 bool Finished(cairo_surface_t* surface) {
     cairo_surface_finish(surface);
     return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
@@ -141,14 +189,20 @@ bool WritePdfChart(const CChartLayout& layout, const ByteSink& sink, CChartCanva
         WriteToSink, const_cast<ByteSink*>(&sink), size.width * kPointsPerMillimetre,
         size.height * kPointsPerMillimetre));
     // The same table gives the same bytes: no date of making, whatever the clock says.
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Pen chart");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Dovadude");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   layout.FileName().c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                   "Dovadude " DOVADUDE_VERSION);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_MOD_DATE, "");
     const Context cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), kPointsPerMillimetre, kPointsPerMillimetre);
+    if (!PrepareText())
+        return false;
     CCairoCanvas canvas(cr.get());
     for (std::size_t index = 0; index < layout.PageCount(); ++index) {
+        if (!RoomToDraw(0))
+            return false;
         DrawChartPage(layout.Page(index), canvas, observer);
         cairo_show_page(cr.get());
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
@@ -160,10 +214,17 @@ bool WritePdfChart(const CChartLayout& layout, const ByteSink& sink, CChartCanva
 bool WritePngPage(const CChartLayout& layout, std::size_t index, double dpi, const ByteSink& sink,
                   CChartCanvas* observer) {
     const PaperSize size = layout.Size();
+    if (!PrepareText())
+        return false;
     const double scale = dpi / 25.4;
-    const Surface surface(cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(size.width * scale)),
-        static_cast<int>(std::lround(size.height * scale))));
+    const int width = static_cast<int>(std::lround(size.width * scale));
+    const int height = static_cast<int>(std::lround(size.height * scale));
+    // The surface, and as much again for the PNG encoder's rows and the stream it writes.
+    if (!RoomToDraw(
+            2 * static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width)) *
+            static_cast<std::size_t>(height)))
+        return false;
+    const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return false;
     const Context cr(cairo_create(surface.get()));

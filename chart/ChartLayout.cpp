@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "ColorNames.h"
+#include "ColorPalette.h"
 #include "StyleColumns.h"
 
 namespace chart {
@@ -70,18 +70,6 @@ std::string Heading(std::size_t column, const CPlotStyleTable& table) {
 
 bool IsColorDependent(const CPlotStyleTable& table) {
     return table.m_bAciTableAvailable != 0;
-}
-
-// The palette colour of an AutoCAD Color Index, where the colour name table holds it.
-std::optional<std::uint32_t> PaletteColor(std::size_t index) {
-    std::size_t position = 0;
-    if (index >= 1 && index <= 7)
-        position = index - 1;
-    else if (index >= 10 && index <= 249)
-        position = index - 3;
-    else
-        return std::nullopt;
-    return ColorNameTable[position].m_nRGB;
 }
 
 Rgb FromValue(std::uint32_t value) {
@@ -180,8 +168,9 @@ std::optional<Rgb> PlotColor(const CColorStyle& style, std::size_t position,
                              const CPlotStyleTable& table) {
     std::uint32_t value = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF;
     if (value == 0xFFFFFF) { // "Use object color"
+        const std::optional<std::int32_t> drawingColor = DrawingColorOfRow(table, position);
         const std::optional<std::uint32_t> palette =
-            IsColorDependent(table) ? PaletteColor(position + 1) : std::nullopt;
+            drawingColor ? AciPaletteRgb(*drawingColor) : std::nullopt;
         if (!palette)
             return std::nullopt;
         value = *palette;

@@ -133,6 +133,8 @@ public:
     CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper);
 
     PaperSize Size() const { return m_size; }
+    // The file's name as the header shows it: the title a document of the chart carries.
+    const std::string& FileName() const { return m_strFileName; }
     std::size_t RowsPerPage() const { return m_nRowsPerPage; }
     std::size_t PageCount() const;
     ChartPage Page(std::size_t index) const;

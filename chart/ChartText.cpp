@@ -1,6 +1,7 @@
 #include <array>
 
 #include "ChartLayout.h"
+#include "ShownCharacter.h"
 #include "Utf8Append.h"
 
 namespace chart {
@@ -9,10 +10,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// A name may hold anything its file held: a line break would break the row, and what XML or a
-// font cannot take would vanish, so these all become one visible mark.
+// A name may hold anything its file held: a line break would break the row, a direction override
+// would show it reversed, and what XML or a font cannot take would vanish, so these all become
+// one visible mark.
 char32_t Displayable(char32_t c) {
-    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    const bool control = IsControlOrDirection(c);
     const bool surrogate = c >= 0xD800 && c < 0xE000;
     const bool nonCharacter = (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c < 0xFDF0);
     return control || surrogate || nonCharacter || c > 0x10FFFF ? kReplacement : c;

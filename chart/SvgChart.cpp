@@ -52,15 +52,16 @@ void PutEscaped(std::string_view text, std::string& out) {
 // so that a reader can find the colours the chart shows.
 class CSvgCanvas : public CChartCanvas {
 public:
-    explicit CSvgCanvas(std::string& out) : m_out(out) {}
+    CSvgCanvas(std::string& out, std::string_view title) : m_out(out), m_title(title) {}
 
     void BeginPage(PaperSize size) override {
         m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                  Number(size.width) + "mm\" height=\"" + Number(size.height) +
                  "mm\" viewBox=\"0 0 " + Number(size.width) + ' ' + Number(size.height) +
-                 "\" font-family=\"DejaVu Sans, sans-serif\">\n"
-                 "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+                 "\" font-family=\"DejaVu Sans, sans-serif\">\n<title>";
+        PutEscaped(m_title, m_out);
+        m_out += "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     }
     void Fill(const FilledRect& rect) override {
         m_out += std::string(rect.swatch ? "<rect class=\"swatch\"" : "<rect") +
@@ -105,6 +106,7 @@ private:
                "\" height=\"" + Number(height) + '"';
     }
     std::string& m_out;
+    std::string_view m_title;
 };
 
 } // namespace
@@ -112,7 +114,7 @@ private:
 bool WriteSvgPage(const CChartLayout& layout, std::size_t index, const ByteSink& sink,
                   CChartCanvas* observer) {
     std::string out;
-    CSvgCanvas canvas(out);
+    CSvgCanvas canvas(out, layout.FileName());
     DrawChartPage(layout.Page(index), canvas, observer);
     return sink(out);
 }

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "ChartCanvas.h"
+#include "Usage.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +32,11 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The format the user asked for, or the one the output's name ends with.
+// The format the user asked for, or the one the output's name ends with; PDF without either.
 std::optional<chart::ChartFormat> FormatOf(const ChartOptions& options) {
     std::string name = Lower(options.format);
+    if (name.empty() && options.output.empty())
+        return chart::ChartFormat::Pdf;
     if (name.empty()) {
         const std::size_t dot = options.output.find_last_of('.');
         const std::size_t slash = options.output.find_last_of("/\\");
@@ -83,9 +87,10 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     command
         ->add_option("-o,--output", options.output,
                      "Write to OUT (.pdf, .png or .svg); PNG and SVG pages each to a file of "
-                     "their own, OUT-1.png, OUT-2.png, ...")
+                     "their own, OUT-1.png, OUT-2.png, ... (default: FILE's name with .pdf, "
+                     "or the --format's extension, in the current folder)")
         ->type_name("OUT")
-        ->required();
+        ->check(NotEmpty());
     command->add_option("--format", options.format, "pdf, png or svg (default: from OUT's name)")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"pdf", "png", "svg"}, CLI::ignore_case));
@@ -100,6 +105,11 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
                     "  dovadude-cli chart --paper letter -o acad.svg acad.ctb\n"
                     "  dovadude-cli chart --dpi 300 -o pens.png monochrome.ctb");
     command->callback([&options] {
+        // A range check lets NaN through: no comparison with it is true.
+        if (!std::isfinite(options.dpi))
+            throw CLI::ValidationError("--dpi", "must be a number from 20 to 600");
+        if (options.output.empty() && options.file == "-")
+            throw CLI::ValidationError("OUT", "a chart of standard input needs -o OUT");
         const std::optional<chart::ChartFormat> format = FormatOf(options);
         if (!format)
             throw CLI::ValidationError("OUT", "name it .pdf, .png or .svg, or give --format");
@@ -109,6 +119,15 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
                                                        " only");
     });
     return command;
+}
+
+fs::path ChartOutput(const ChartOptions& options, const fs::path& output, const fs::path& input) {
+    if (!output.empty())
+        return output;
+    static constexpr const char* extensions[] = {".pdf", ".png", ".svg"};
+    fs::path name = input.filename().stem();
+    name += extensions[static_cast<int>(FormatOf(options).value_or(chart::ChartFormat::Pdf))];
+    return name;
 }
 
 int RunChart(const ChartOptions& options, const fs::path& output, const ChartFiles& files) {
@@ -121,6 +140,15 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
         return files.write(
             output, [&](const TextSink& sink) { return chart::WritePdfChart(layout, sink); });
     const std::size_t pages = layout.PageCount();
+    // Pages beside a device or a pipe would be files nobody asked for.
+    std::error_code error;
+    const fs::file_status status = fs::status(output, error);
+    if (pages > 1 && fs::exists(status) && !fs::is_regular_file(status)) {
+        files.note(output, "a chart of " + std::to_string(pages) +
+                               " pages is written to files of its own (OUT-1, OUT-2, ...); "
+                               "name a regular file");
+        return 2;
+    }
     for (std::size_t page = 0; page < pages; ++page) {
         const int status = files.write(
             pages == 1 ? output : PageFile(output, page + 1), [&](const TextSink& sink) {
@@ -131,6 +159,11 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
         if (status != 0)
             return status;
     }
+    // Pages an earlier, longer chart left are not this run's to remove.
+    const fs::path next = PageFile(output, pages == 1 ? 1 : pages + 1);
+    if (fs::exists(next, error))
+        files.note(next, "left from an earlier chart and not removed (this chart has " +
+                             std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
     return 0;
 }
 

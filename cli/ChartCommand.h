@@ -17,7 +17,7 @@ namespace cli {
 
 struct ChartOptions {
     std::string file;   // the argument as given
-    std::string output; // the argument as given; RunChart takes it as a path
+    std::string output; // the argument as given, or empty: <the table's name>.pdf here
     std::string format; // "pdf", "png", "svg", or empty: from the output's extension
     std::string paper = "a4";
     double dpi = 150;
@@ -33,15 +33,22 @@ struct ChartFiles {
     std::function<int(const std::filesystem::path& target,
                       const std::function<bool(const TextSink&)>& produce)>
         write;
+    // One line on standard error about a file, that is not a failure.
+    std::function<void(const std::filesystem::path& file, std::string_view message)> note;
 };
 
 // Registers `chart` on the command line, filling `options` when it is parsed. A format that this
 // build cannot write is a usage error, found before any file is read.
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options);
 
+// Where the chart goes: `output` as given, or without one the table's name with the format's
+// extension in the current folder.
+std::filesystem::path ChartOutput(const ChartOptions& options, const std::filesystem::path& output,
+                                  const std::filesystem::path& input);
+
 // Writes the pen chart of the table to `output`: one PDF, or one PNG or SVG file per page
-// (NAME-1.png, NAME-2.png, ... when there are several). Returns 0, or 1 when the table could not
-// be loaded or a file could not be written.
+// (NAME-1.png, NAME-2.png, ... when there are several). Returns 0; 1 when the table could not
+// be loaded or a file could not be written; 2 when the pages cannot go where they were sent.
 int RunChart(const ChartOptions& options, const std::filesystem::path& output,
              const ChartFiles& files);
 

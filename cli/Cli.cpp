@@ -318,12 +318,6 @@ int PrintTable(const std::string& file, unsigned codePage, std::istream& in, std
     return status;
 }
 
-// An empty name is almost always a variable that was never set; writing to standard output or
-// to the current folder instead would hide that.
-const CLI::Validator
-    NotEmpty([](const std::string& value) { return value.empty() ? "must not be empty" : ""; }, "",
-             "NotEmpty");
-
 // --codepage, on every command that reads tables: an unknown number is a usage error that names
 // the ones there are.
 void AddCodePageOption(CLI::App* command, unsigned& codePage) {
@@ -373,12 +367,12 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
         csv->add_option("-o,--output", options->output,
                         "Write to OUT (created, or replaced once the whole file is written)")
             ->type_name("OUT")
-            ->check(NotEmpty);
+            ->check(cli::NotEmpty());
     CLI::Option* outDir =
         csv->add_option("--out-dir", options->outDir,
                         "Write each FILE to DIR/<its name>.csv (standard input to DIR/stdin.csv)")
             ->type_name("DIR")
-            ->check(NotEmpty)
+            ->check(cli::NotEmpty())
             ->excludes(output);
     csv->add_option("--format", options->format,
                     "viewer: the viewer's Output, byte for byte (the default); rfc4180: CSV for "
@@ -534,7 +528,7 @@ Subcommand AddChart(CLI::App& program, std::istream& in) {
     CLI::App* chart = cli::AddChartCommand(program, *options);
     const auto codePage = std::make_shared<unsigned>(plotstyle::UserAnsiCodePage);
     AddCodePageOption(chart, *codePage);
-    return {chart, [options, codePage, &in](std::ostream&, std::ostream& err) {
+    return {chart, [options, codePage, &in](std::ostream& out, std::ostream& err) {
                 const InputFiles inputs({options->file});
                 const cli::ChartFiles files{
                     [&] { return Load(options->file, in, err, *codePage); },
@@ -542,10 +536,18 @@ Subcommand AddChart(CLI::App& program, std::istream& in) {
                         const std::function<bool(const cli::TextSink&)>& produce) {
                         return inputs.Refuse(target, err) ? ExitFileFailed
                                                           : WriteFile(target, produce, err);
+                    },
+                    [&](const fs::path& file, std::string_view message) {
+                        Report(err, PathText(file), message);
                     }};
-                return WithinMemory(options->file, err, [&] {
-                    return cli::RunChart(*options, PathFromArgument(options->output), files);
-                });
+                const fs::path target = cli::ChartOutput(
+                    *options, PathFromArgument(options->output), PathFromArgument(options->file));
+                const int status = WithinMemory(
+                    options->file, err, [&] { return cli::RunChart(*options, target, files); });
+                // Without -o the user has not named the file: say which it is.
+                if (status == ExitSuccess && options->output.empty())
+                    out << "Wrote " << cli::TerminalText(PathText(target)) << '\n';
+                return status;
             }};
 }
 

@@ -7,6 +7,13 @@
 
 namespace cli {
 
+const CLI::Validator& NotEmpty() {
+    static const CLI::Validator validator(
+        [](const std::string& value) { return value.empty() ? "must not be empty" : ""; }, "",
+        "NotEmpty");
+    return validator;
+}
+
 namespace {
 
 // Edits between two words, where swapping two neighbours counts as one.

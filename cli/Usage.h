@@ -9,6 +9,7 @@ namespace CLI {
 class App;
 class Error;
 class FormatterBase;
+class Validator;
 } // namespace CLI
 
 namespace cli {
@@ -16,6 +17,10 @@ namespace cli {
 // The command that `word` was most likely meant to be (at most two letters added, dropped,
 // changed or swapped); empty when none is that close.
 std::string ClosestCommand(std::string_view word, const std::vector<std::string>& commands);
+
+// Refuses an empty name: almost always a variable that was never set, and writing to standard
+// output or to the current folder instead would hide that.
+const CLI::Validator& NotEmpty();
 
 // The program's synopsis and its commands, one line each, and where to read more.
 std::string ShortUsage(const CLI::App& program);

@@ -11,6 +11,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "AnsiCodePages.h"
 #include "DialogTemplate.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
@@ -24,6 +25,7 @@ using emscripten::val;
 
 namespace {
 
+web::CListTable g_list; // the table the list shows
 web::LoadedRows g_rows;
 std::string g_csv;
 web::CChartPages g_chart; // the Chart view's table, kept until chartClose
@@ -59,6 +61,15 @@ val Describe() {
         columns.call<void>("push", entry);
     }
     dialog.set("columns", columns);
+    // The code pages a table can be read in, for the page's choice of one.
+    val codePages = val::array();
+    for (const plotstyle::AnsiCodePageEntry& page : plotstyle::AnsiCodePages) {
+        val entry = val::object();
+        entry.set("number", page.number);
+        entry.set("name", std::string(page.name));
+        codePages.call<void>("push", entry);
+    }
+    dialog.set("codePages", codePages);
     dialog.set("mailLink", Text(content::BuildSupportMailLink()));
     // The page has no executable whose name would caption its message boxes: the product's.
     dialog.set("applicationName", val("Dovadude"));
@@ -108,22 +119,59 @@ web::PieceSource Pieces(val reader, std::vector<unsigned char>& buffer) {
     };
 }
 
-// Loads the file that `reader` reads; the cells stay valid until the next call.
-val Load(val reader) {
+// The cells of `rows` as typed arrays over memory here, valid until the next call.
+val RowsValue(const web::LoadedRows& rows) {
+    val result = val::object();
+    result.set("rows", rows.m_nRows);
+    result.set("cells", val(emscripten::typed_memory_view(
+                            rows.m_strCells.size(),
+                            reinterpret_cast<const std::uint16_t*>(rows.m_strCells.data()))));
+    result.set("cellEnds",
+               val(emscripten::typed_memory_view(rows.m_cellEnds.size(), rows.m_cellEnds.data())));
+    result.set("colors",
+               val(emscripten::typed_memory_view(rows.m_colors.size(), rows.m_colors.data())));
+    return result;
+}
+
+std::span<const std::uint32_t> RowIndexes(std::uintptr_t rows, std::size_t count) {
+    return {reinterpret_cast<const std::uint32_t*>(rows), count};
+}
+
+// Loads the file that `reader` reads into the list's table (which keeps the table it had unless
+// the load succeeds); with the shown cells of its first `firstRows` rows, valid until the next
+// call, so that the first screen needs no second request.
+val Load(val reader, std::size_t firstRows) {
     g_rows = {};
     std::vector<unsigned char> buffer;
-    g_rows = web::LoadRowsInPieces(Pieces(reader, buffer));
+    const plotstyle::LoadOutcome outcome = g_list.Load(Pieces(reader, buffer));
     val result = val::object();
-    result.set("outcome", static_cast<int>(g_rows.m_outcome));
-    result.set("rows", g_rows.m_nRows);
-    result.set("cells", val(emscripten::typed_memory_view(
-                            g_rows.m_strCells.size(),
-                            reinterpret_cast<const std::uint16_t*>(g_rows.m_strCells.data()))));
-    result.set("cellEnds", val(emscripten::typed_memory_view(g_rows.m_cellEnds.size(),
-                                                             g_rows.m_cellEnds.data())));
-    result.set("colors",
-               val(emscripten::typed_memory_view(g_rows.m_colors.size(), g_rows.m_colors.data())));
+    result.set("outcome", static_cast<int>(outcome));
+    if (outcome != plotstyle::LoadOutcome::Loaded)
+        return result;
+    std::vector<std::uint32_t> first(std::min(firstRows, g_list.RowCount()));
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = static_cast<std::uint32_t>(i);
+    g_rows = g_list.ShownRows(first);
+    result.set("count", g_list.RowCount());
+    result.set("status", Text(g_list.StatusText(g_list.RowCount())));
+    result.set("first", RowsValue(g_rows));
     return result;
+}
+
+// The shown cells of the `count` rows whose indexes are at `rows`; valid until the next call.
+val Rows(std::uintptr_t rows, std::size_t count) {
+    g_rows = {};
+    g_rows = g_list.ShownRows(RowIndexes(rows, count));
+    return RowsValue(g_rows);
+}
+
+// The text that copying the `count` rows whose indexes are at `rows` puts on the clipboard.
+val Copy(std::uintptr_t rows, std::size_t count) {
+    return Text(g_list.Copied(RowIndexes(rows, count)));
+}
+
+val Status(std::size_t shown) {
+    return Text(g_list.StatusText(shown));
 }
 
 // ---- Comparing two tables: the fields of `dovadude-cli diff --json`, as JavaScript values ----
@@ -258,14 +306,19 @@ val Compare(val firstReader, val secondReader) {
     return result;
 }
 
-// The CSV bytes of the cells at `cells` and `cellEnds` (as Load gives them); valid until the next
-// call.
-val Csv(std::uintptr_t cells, std::size_t cellCount, std::uintptr_t cellEnds,
-        std::size_t cellEndCount) {
+// Output's CSV bytes of the `count` rows whose indexes are at `rows`, or of every row when `all`;
+// valid until the next call. Before any load, the title line alone.
+val Csv(std::uintptr_t rows, std::size_t count, bool all) {
     g_rows = {};
-    g_csv.clear();
-    g_csv = web::CsvFromCells({reinterpret_cast<const char16_t*>(cells), cellCount},
-                              {reinterpret_cast<const std::uint32_t*>(cellEnds), cellEndCount});
+    g_csv = std::string();
+    if (all) {
+        std::vector<std::uint32_t> every(g_list.RowCount());
+        for (std::size_t i = 0; i < every.size(); ++i)
+            every[i] = static_cast<std::uint32_t>(i);
+        g_csv = g_list.Csv(every);
+    } else {
+        g_csv = g_list.Csv(RowIndexes(rows, count));
+    }
     return val(emscripten::typed_memory_view(g_csv.size(),
                                              reinterpret_cast<const std::uint8_t*>(g_csv.data())));
 }
@@ -341,10 +394,16 @@ std::vector<unsigned char> WarmUpFile(int change = 0) {
 // would run its long loops unoptimised from start to end.
 void WarmUp() {
     const std::vector<unsigned char> file = WarmUpFile();
+    std::vector<std::uint32_t> every(64);
+    for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<std::uint32_t>(i);
     for (int i = 0; i < 30; ++i) {
-        const web::LoadedRows rows = web::LoadRows(file);
-        g_csv = web::CsvFromCells(rows.m_strCells, rows.m_cellEnds);
+        web::CListTable table;
+        table.Load(web::WholeFilePieces(file));
+        g_rows = table.ShownRows(every);
+        g_csv = table.Csv(every);
     }
+    g_rows = {};
     g_csv = std::string();
     // And the comparison, of two tables that differ in a third of their styles.
     const std::vector<unsigned char> changed = WarmUpFile(10);
@@ -373,6 +432,9 @@ EMSCRIPTEN_BINDINGS(dovadude) {
     emscripten::function("outcomeOfReading", &OutcomeOfReading);
     emscripten::function("message", &Message);
     emscripten::function("load", &Load);
+    emscripten::function("rows", &Rows);
+    emscripten::function("copy", &Copy);
+    emscripten::function("status", &Status);
     emscripten::function("compare", &Compare);
     emscripten::function("csv", &Csv);
     emscripten::function("chartOpen", &ChartOpen);

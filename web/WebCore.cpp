@@ -6,8 +6,10 @@
 
 #include "AnsiDecoder.h"
 #include "ChartCanvas.h"
+#include "CopiedText.h"
 #include "CsvContent.h"
 #include "StyleColumns.h"
+#include "TableDiff.h"
 
 namespace web {
 
@@ -40,6 +42,39 @@ std::string Upper(std::string_view text) {
 // locale as on the desktop, is told a page chosen by number.
 constexpr std::string_view kLocaleNamesByPage[] = {"C",  "th", "ja", "zh_CN", "ko", "zh_TW", "pl",
                                                    "ru", "el", "tr", "he",    "ar", "lt",    "vi"};
+
+} // namespace
+
+void AppendShownText(std::u16string& out, std::u16string_view text) {
+    if (text.size() <= kMostShownChars) {
+        out += text;
+        return;
+    }
+    std::size_t end = kMostShownChars;
+    if (text[end - 1] >= 0xD800 && text[end - 1] < 0xDC00)
+        --end;
+    out += text.substr(0, end);
+    out += u'\u2026';
+}
+
+namespace {
+
+// Appends the cells and the colour of the table's row `row`; `shown`: its texts as the list shows
+// them (AppendShownText), else whole.
+void AppendRow(LoadedRows& rows, const CPlotStyleTable& table, std::size_t row, CCellBuffer& room,
+               bool shown) {
+    const CColorStyle& style = table.m_arrStyles.GetAt(row);
+    for (const CStyleColumn& column : StyleColumns) {
+        const std::u16string_view text = column.m_pfnCellText(style, table, room);
+        if (shown)
+            AppendShownText(rows.m_strCells, text);
+        else
+            rows.m_strCells += text;
+        rows.m_cellEnds.push_back(static_cast<std::uint32_t>(rows.m_strCells.size()));
+    }
+    rows.m_colors.push_back(static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF);
+    ++rows.m_nRows;
+}
 
 } // namespace
 
@@ -122,30 +157,94 @@ LoadedRows LoadRowsInPieces(const PieceSource& pieces) {
     rows.m_outcome = plotstyle::LoadPlotStylePieces(pieces, table);
     if (rows.m_outcome != plotstyle::LoadOutcome::Loaded)
         return rows;
-    rows.m_nRows = table.m_arrStyles.GetSize();
-    rows.m_cellEnds.reserve(rows.m_nRows * StyleColumns.size());
-    rows.m_colors.reserve(rows.m_nRows);
+    const std::size_t count = table.m_arrStyles.GetSize();
+    rows.m_cellEnds.reserve(count * StyleColumns.size());
+    rows.m_colors.reserve(count);
     // The cells' text grows as the rows come: its length cannot be told from a few rows, as one
     // row's description may be a hundred thousand times another's.
     CCellBuffer room;
-    for (std::size_t row = 0; row < rows.m_nRows; ++row) {
-        const CColorStyle& style = table.m_arrStyles.GetAt(row);
-        for (const CStyleColumn& column : StyleColumns) {
-            rows.m_strCells += column.m_pfnCellText(style, table, room);
-            rows.m_cellEnds.push_back(static_cast<std::uint32_t>(rows.m_strCells.size()));
-        }
-        rows.m_colors.push_back(static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF);
-    }
+    for (std::size_t row = 0; row < count; ++row)
+        AppendRow(rows, table, row, room, false);
     return rows;
 }
 
-LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
-    bool handedOut = false;
-    return LoadRowsInPieces([&](std::span<const unsigned char>& piece) {
+PieceSource WholeFilePieces(std::span<const unsigned char> fileBytes) {
+    return [fileBytes, handedOut = false](std::span<const unsigned char>& piece) mutable {
         piece = handedOut ? std::span<const unsigned char>() : fileBytes;
         handedOut = true;
         return plotstyle::LoadOutcome::Loaded;
-    });
+    };
+}
+
+LoadedRows LoadRows(std::span<const unsigned char> fileBytes) {
+    return LoadRowsInPieces(WholeFilePieces(fileBytes));
+}
+
+plotstyle::LoadOutcome CListTable::Load(const PieceSource& pieces) {
+    auto table = std::make_unique<CPlotStyleTable>();
+    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStylePieces(pieces, *table);
+    if (outcome == plotstyle::LoadOutcome::Loaded)
+        m_table = std::move(table);
+    return outcome;
+}
+
+LoadedRows CListTable::ShownRows(std::span<const std::uint32_t> rows) const {
+    LoadedRows shown;
+    CCellBuffer room;
+    for (std::uint32_t row : rows)
+        if (row < RowCount())
+            AppendRow(shown, *m_table, row, room, true);
+    return shown;
+}
+
+std::string CListTable::Csv(std::span<const std::uint32_t> rows) const {
+    std::string file = content::CsvFile(StyleColumnTitles(), {});
+    CCellBuffer room;
+    for (std::uint32_t row : rows) {
+        if (row >= RowCount())
+            continue;
+        const CColorStyle& style = m_table->m_arrStyles.GetAt(row);
+        for (const CStyleColumn& column : StyleColumns)
+            content::AppendCsvField(file, column.m_pfnCellText(style, *m_table, room));
+        file.append(content::CsvLineEnd);
+    }
+    return file;
+}
+
+std::vector<std::vector<std::u16string>>
+CListTable::WholeRows(std::span<const std::uint32_t> rows) const {
+    std::vector<std::vector<std::u16string>> whole;
+    whole.reserve(rows.size());
+    for (std::uint32_t row : rows)
+        if (row < RowCount())
+            whole.push_back(FormatStyleRow(m_table->m_arrStyles.GetAt(row), *m_table));
+    return whole;
+}
+
+std::u16string CListTable::Copied(std::span<const std::uint32_t> rows) const {
+    const std::vector<std::vector<std::u16string>> whole = WholeRows(rows);
+    return whole.empty() ? std::u16string() : content::CopiedRowsText(StyleColumnTitles(), whole);
+}
+
+std::u16string CListTable::StatusText(std::size_t shown) const {
+    const std::size_t total = RowCount();
+    std::u16string text;
+    const auto number = [&text](std::size_t value) {
+        for (char ch : std::to_string(value))
+            text += static_cast<char16_t>(ch);
+    };
+    if (shown != total) {
+        number(shown);
+        text += u" of ";
+    }
+    number(total);
+    text += total == 1 ? u" plot style" : u" plot styles";
+    if (!m_table)
+        return text;
+    text += compare::IsColorDependent(*m_table) ? u" \u00B7 colour-dependent" : u" \u00B7 named";
+    text += m_table->m_nLineweightDisplayUnits == 1 ? u" \u00B7 lineweights in inches"
+                                                    : u" \u00B7 lineweights in millimetres";
+    return text;
 }
 
 ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) {

@@ -38,6 +38,9 @@ plotstyle::LoadOutcome OutcomeOfReading(std::string_view errorName, double bytes
 // read that fails returns its outcome, from OutcomeOfReading.
 using PieceSource = std::function<plotstyle::LoadOutcome(std::span<const unsigned char>&)>;
 
+// A whole file's bytes held in memory, as one piece.
+PieceSource WholeFilePieces(std::span<const unsigned char> fileBytes);
+
 // The rows of the style list after a load: every cell's text, row by row and column by column,
 // one after the other, and where each ends; and each row's colour for its swatch. Empty unless
 // the outcome is Loaded.
@@ -65,6 +68,39 @@ struct ComparedFiles {
 };
 
 ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second);
+
+// The longest part of a text that the list shows in a cell, in its tooltip and in the row's
+// detail: a longer text is cut there (never inside a surrogate pair) and ends in "…", so that one
+// huge name cannot hold up drawing. The table, the CSV and the copy keep every text whole.
+inline constexpr std::size_t kMostShownChars = 4000;
+
+// Appends `text` to `out` as the list shows it.
+void AppendShownText(std::u16string& out, std::u16string_view text);
+
+// The table the list shows, kept in the worker: the page holds no cell texts, only asks for the
+// rows it draws. What the list adds to the table is nothing per row here and a byte per row in
+// the page (its selection), so a table the load's budget admits can be shown.
+class CListTable {
+public:
+    // Loads a file; the table shown before stays unless the outcome is Loaded.
+    plotstyle::LoadOutcome Load(const PieceSource& pieces);
+    std::size_t RowCount() const { return m_table ? m_table->m_arrStyles.GetSize() : 0; }
+    // The cells of the rows at `rows` (indexes into the table) as the list shows them, texts cut
+    // by AppendShownText; an index past the end gives no row.
+    LoadedRows ShownRows(std::span<const std::uint32_t> rows) const;
+    // Output's CSV bytes for the rows at `rows`, in that order, texts whole.
+    std::string Csv(std::span<const std::uint32_t> rows) const;
+    // The copied text of the rows at `rows` (CopiedRowsText); empty for no rows.
+    std::u16string Copied(std::span<const std::uint32_t> rows) const;
+    // The line below the list: "255 plot styles · colour-dependent · lineweights in millimetres",
+    // "12 of 255 plot styles · ..." while only `shown` of them are listed.
+    std::u16string StatusText(std::size_t shown) const;
+
+private:
+    std::vector<std::vector<std::u16string>> WholeRows(std::span<const std::uint32_t> rows) const;
+
+    std::unique_ptr<CPlotStyleTable> m_table;
+};
 
 // The pen chart of a file for the page's Chart view, kept while the view shows it so that its
 // pages are laid out one at a time as they are asked for. Each page is the SVG document that

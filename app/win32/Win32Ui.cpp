@@ -1,5 +1,6 @@
 #include "Win32Ui.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <cstring>
@@ -179,4 +180,76 @@ std::u16string CWin32Ui::ExecutablePath() {
         }
         path.resize(path.size() * 2);
     }
+}
+
+namespace {
+
+// A setting is a short text; a longer value was not written by this program and is ignored.
+constexpr DWORD kSettingRoom = 4096;
+
+std::pair<std::wstring, std::wstring> SettingPlace(std::wstring_view settingsKey,
+                                                   std::u16string_view key) {
+    std::wstring path(settingsKey);
+    const std::size_t slash = key.rfind(u'/');
+    if (slash == std::u16string_view::npos)
+        return {path, win32::WideString(key)};
+    path += L'\\';
+    path += win32::WideString(key.substr(0, slash));
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(settingsKey.size()), path.end(), L'/',
+                 L'\\');
+    return {path, win32::WideString(key.substr(slash + 1))};
+}
+
+} // namespace
+
+std::wstring CWin32Ui::SettingsKeyPath() const {
+    return L"Software\\" + std::wstring(kRegistryRoot) + L"\\" + m_strAppName;
+}
+
+std::optional<std::u16string> CWin32Ui::ReadSetting(std::u16string_view key) const {
+    const auto [path, name] = SettingPlace(SettingsKeyPath(), key);
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &hKey) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    std::wstring value(kSettingRoom / sizeof(wchar_t) + 1, L'\0');
+    DWORD type = 0;
+    DWORD size = kSettingRoom;
+    const LSTATUS status = ::RegQueryValueExW(hKey, name.c_str(), nullptr, &type,
+                                              reinterpret_cast<BYTE*>(value.data()), &size);
+    ::RegCloseKey(hKey);
+    if (status != ERROR_SUCCESS || type != REG_SZ)
+        return std::nullopt;
+    // The stored string may or may not end with its zero.
+    value.resize(size / sizeof(wchar_t));
+    value.resize(std::min(value.size(), value.find(L'\0')));
+    return win32::U16String(value);
+}
+
+void CWin32Ui::WriteSetting(std::u16string_view key, std::u16string_view value) {
+    const auto [path, name] = SettingPlace(SettingsKeyPath(), key);
+    HKEY hKey = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &hKey, nullptr) != ERROR_SUCCESS)
+        return;
+    const std::wstring text = win32::WideString(value);
+    ::RegSetValueExW(hKey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(hKey);
+}
+
+bool CWin32Ui::ShowCommandLineRequest(CommandLineRequest request, std::u16string_view appName) {
+    std::u16string text;
+    if (request == CommandLineRequest::ShowUsage)
+        text = UsageText(appName);
+    else if (request == CommandLineRequest::ShowVersion)
+        text = VersionText(appName);
+    else
+        return false;
+    // A message box ends its text itself.
+    while (!text.empty() && text.back() == u'\n')
+        text.pop_back();
+    ::MessageBoxW(nullptr, win32::WideString(text).c_str(), m_strAppName.c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+    return true;
 }

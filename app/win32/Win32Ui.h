@@ -5,8 +5,12 @@
 #include <vector>
 #include <windows.h>
 
+#include "DovadudeApp.h"
 #include "DovadudeUi.h"
 #include "FileNameAnswers.h"
+
+// The per-user registry root that the program names for its settings at start-up.
+inline constexpr std::wstring_view kRegistryRoot = L"Local AppWizard-Generated Applications";
 
 // The UI layer on plain Win32: the dialog manager with the resources linked into the program
 // (dialog 102, icon 128), the common file dialogs, MessageBoxW and ShellExecuteW.
@@ -29,6 +33,15 @@ public:
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
 
+    // Settings live where the framework's profile functions keep them under the per-user root
+    // the program names at start-up: HKEY_CURRENT_USER\Software\<root>\<application>\<section>,
+    // one string value per entry; a key "section/entry" names both, a key without '/' a value of
+    // the application's own key.
+    std::optional<std::u16string> ReadSetting(std::u16string_view key) const;
+    void WriteSetting(std::u16string_view key, std::u16string_view value);
+    // The registry key of the application's settings, below HKEY_CURRENT_USER.
+    std::wstring SettingsKeyPath() const;
+
     // What a request gives the common file dialog: the filter list (entries separated and ended
     // by zero characters, the list by a second one), the default extension and the flags.
     struct FileDialogFields {
@@ -37,6 +50,10 @@ public:
         DWORD m_nFlags;
     };
     static FileDialogFields MakeFileDialogFields(const ui::FileDialogRequest& request);
+
+    // Shows the usage or the version in a message box for a command line that asks for it;
+    // false, showing nothing, for one that opens the window.
+    bool ShowCommandLineRequest(CommandLineRequest request, std::u16string_view appName);
 
     // The full path of the running program.
     static std::u16string ExecutablePath();

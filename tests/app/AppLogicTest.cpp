@@ -159,6 +159,37 @@ TEST(DovadudeApp, FileArgumentIsTheFirstWordThatIsNoOption) {
     }
 }
 
+TEST(DovadudeApp, HelpAndVersionOnlyAsOptionsBeforeTheFiles) {
+    constexpr std::u16string_view kWithValue[] = {u"style"};
+    struct Case {
+        std::vector<std::u16string> words;
+        CommandLineRequest request;
+    };
+    using enum CommandLineRequest;
+    // clang-format off
+    const Case cases[] = {
+        {{},                                       OpenWindow},
+        {{u"office.ctb"},                          OpenWindow},
+        {{u"--help"},                              ShowUsage},
+        {{u"office.ctb", u"-h"},                   ShowUsage},
+        {{u"/?"},                                  ShowUsage},
+        {{u"--version", u"--help"},                ShowVersion},
+        {{u"--", u"--help"},                       OpenWindow},
+        {{u"-style", u"--help"},                   OpenWindow},
+        {{u"--helpme"},                            OpenWindow},
+        {{u"-version"},                            OpenWindow},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(RequestFromArguments(c.words, kWithValue), c.request);
+    }
+    EXPECT_EQ(VersionText(u"Dovadude"), u"Dovadude " DOVADUDE_VERSION u"\n");
+    const std::u16string usage = UsageText(u"Dovadude", u"Qt's own options are ignored.\n");
+    EXPECT_TRUE(usage.starts_with(u"Usage: Dovadude [FILE]\n"));
+    EXPECT_TRUE(usage.ends_with(u"\nQt's own options are ignored.\n"));
+}
+
 TEST(CopiedText, TitlesThenRowsTabSeparatedWithNoTextSpillingOver) {
     const std::vector<std::u16string> titles{u"Name", u"Description", u"Color"};
     const std::vector<std::vector<std::u16string>> rows{

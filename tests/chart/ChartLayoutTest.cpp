@@ -160,11 +160,14 @@ TEST(ChartLayout, PlotColorOfEachKindOfStyle) {
         {"object colour, -1",          false, style(-1, 100, 0),       0,   std::nullopt},
         {"object, row 0 is index 1",   true,  style(object, 100, 0),   0,   Rgb{255, 0, 0}},
         {"object, index 7 black",      true,  style(object, 100, 0),   6,   Rgb{0, 0, 0}},
-        {"object, index 8 unknown",    true,  style(object, 100, 0),   7,   std::nullopt},
+        {"object, index 8 grey",       true,  style(object, 100, 0),   7,   Rgb{128, 128, 128}},
+        {"object, index 9 screened",   true,  style(object, 50, 0),    8,   Rgb{224, 224, 224}},
         {"object, index 10",           true,  style(object, 100, 0),   9,   Rgb{255, 1, 1}},
         {"object, index 145 screened", true,  style(object, 0, 0),     144, Rgb{255, 255, 255}},
         {"object, index 145 grey",     true,  style(object, 100, 3),   144, Rgb{98, 98, 98}},
-        {"object, index 250 unknown",  true,  style(object, 100, 0),   249, std::nullopt},
+        {"object, index 250 grey",     true,  style(object, 100, 0),   249, Rgb{51, 51, 51}},
+        {"object, index 253 screened", true,  style(object, 30, 0),    252, Rgb{218, 218, 218}},
+        {"object, index 255 white",    true,  style(object, 100, 0),   254, Rgb{255, 255, 255}},
         {"object, row past 255",       true,  style(object, 100, 0),   300, std::nullopt},
     };
     // clang-format on
@@ -288,6 +291,13 @@ TEST(ChartLayout, DisplayTextKeepsEveryScriptAndMarksWhatCannotBeShown) {
               "a\uFFFDb\uFFFDc\uFFFDd\uFFFD");
     EXPECT_EQ(DisplayText(std::u16string_view(u"x\xD800y\xDC00", 4)), "x\uFFFDy\uFFFD");
     EXPECT_EQ(DisplayText(u"\xFFFF\xFDD0"), "\uFFFD\uFFFD");
+    // Direction overrides, isolates and marks would show a name reversed: "safe<RLO>exe.stb".
+    EXPECT_EQ(DisplayText(u"safe\x202E"
+                          u"exe.stb \x200F\x2066\x061C"),
+              "safe\uFFFDexe.stb \uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(DisplayText(std::string_view("safe\xe2\x80\xae"
+                                           "exe.stb")),
+              "safe\uFFFDexe.stb");
     EXPECT_EQ(DisplayText(std::string_view("ok\xc3\xa9\xe3\x81\x82\xc3\x28\xed\xa0\x80\xf8\x80")),
               "ok\u00e9\u3042\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     EXPECT_GT(TextWidth("製図", 2, false), TextWidth("ab", 2, false));

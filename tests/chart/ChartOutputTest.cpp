@@ -11,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -137,6 +138,38 @@ double InkIn(cairo_surface_t* image, double leftMm, double topMm, double rightMm
                    255.0;
     return ink;
 }
+
+// An SVG page read back as XML; what an XPath expression (namespace prefix "s") finds in it, as
+// text.
+class SvgDocument {
+public:
+    explicit SvgDocument(const std::string& svg)
+        : m_doc(xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "chart.svg", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                xmlFreeDoc) {}
+    bool Parsed() const { return m_doc != nullptr; }
+    std::vector<std::string> Values(const char* xpath) const {
+        std::vector<std::string> values;
+        if (!m_doc)
+            return values;
+        const std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
+            xmlXPathNewContext(m_doc.get()), xmlXPathFreeContext);
+        xmlXPathRegisterNs(context.get(), BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
+        const std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> found(
+            xmlXPathEvalExpression(BAD_CAST xpath, context.get()), xmlXPathFreeObject);
+        if (!found || !found->nodesetval)
+            return values;
+        for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
+            xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+            values.emplace_back(reinterpret_cast<const char*>(text));
+            xmlFree(text);
+        }
+        return values;
+    }
+
+private:
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> m_doc;
+};
 
 const Polyline& SampleLine(const ChartRow& row) {
     for (const Shape& shape : row.m_shapes)
@@ -272,18 +305,9 @@ TEST(ChartOutput, SvgParsesAndItsSwatchesShowThePlotColours) {
     const CPlotStyleTable table = SampleTable();
     const CChartLayout layout(table, "t.stb", Paper::A4);
     const std::string svg = Svg(layout, 0);
-    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "chart.svg", nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        xmlFreeDoc);
-    ASSERT_NE(doc, nullptr) << svg;
-    const std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
-        xmlXPathNewContext(doc.get()), xmlXPathFreeContext);
-    xmlXPathRegisterNs(context.get(), BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
-    const std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> swatches(
-        xmlXPathEvalExpression(BAD_CAST "//s:rect[@class='swatch']", context.get()),
-        xmlXPathFreeObject);
-    ASSERT_NE(swatches->nodesetval, nullptr);
+    const SvgDocument doc(svg);
+    ASSERT_TRUE(doc.Parsed()) << svg;
+    const std::vector<std::string> fills = doc.Values("//s:rect[@class='swatch']/@fill");
     // clang-format off
     const char* const expected[] = {
         "#000000", "#000000", "#000000", "#3f6f7f",
@@ -293,12 +317,7 @@ TEST(ChartOutput, SvgParsesAndItsSwatchesShowThePlotColours) {
         "#ffffff", // the object's colour: white, marked
     };
     // clang-format on
-    ASSERT_EQ(swatches->nodesetval->nodeNr, static_cast<int>(std::size(expected)));
-    for (int i = 0; i < swatches->nodesetval->nodeNr; ++i) {
-        xmlChar* fill = xmlGetProp(swatches->nodesetval->nodeTab[i], BAD_CAST "fill");
-        EXPECT_STREQ(reinterpret_cast<const char*>(fill), expected[i]) << i;
-        xmlFree(fill);
-    }
+    EXPECT_EQ(fills, std::vector<std::string>(std::begin(expected), std::end(expected)));
     EXPECT_NE(svg.find(">object</text>"), std::string::npos);
     EXPECT_NE(svg.find(">180%</text>"), std::string::npos);
     EXPECT_NE(svg.find(">(as 100%)</text>"), std::string::npos);
@@ -364,6 +383,131 @@ TEST(ChartOutput, ACharacterNoFontHasIsDrawnAsABox) {
     EXPECT_EQ(span[0].first, span[1].first);
     // The box is about a third of an em wide (the em, 2.6 mm, is 31 pixels at 300 dpi).
     EXPECT_GT(span[1].second - span[0].second, 5) << span[0].second << " " << span[1].second;
+}
+
+// Whatever a name holds, every page is XML that parses, with the texts and the title as given.
+TEST(ChartOutput, EverySvgPageParsesWhateverTheNamesHold) {
+    CPlotStyleTable table;
+    for (const char16_t* name : {u"A & B", u"<b>x</b>", u"]]> &amp; \"'"})
+        table.m_arrStyles.Add().m_strName = name;
+    for (std::size_t i = 0; i < 60; ++i)
+        table.m_arrStyles.Add().m_strDescription = u"R&D <draft>";
+    const CChartLayout layout(table, "a&b<c>.stb", Paper::A4);
+    ASSERT_GT(layout.PageCount(), 1u);
+    for (std::size_t page = 0; page < layout.PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const std::string svg = Svg(layout, page);
+        const SvgDocument doc(svg);
+        ASSERT_TRUE(doc.Parsed()) << svg;
+        EXPECT_EQ(doc.Values("/s:svg/s:title"), std::vector<std::string>{"a&b<c>.stb"});
+        const std::vector<std::string> texts = doc.Values("//s:text");
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Pen chart: a&b<c>.stb"), texts.end());
+        if (page != 0)
+            continue;
+        for (const char* name : {"A & B", "<b>x</b>", "]]> &amp; \"'"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+    }
+}
+
+// Drawing colours 8, 9 and 250 to 255 that take the object's colour plot in their greys, screened
+// as any other colour: no "object" box for them.
+TEST(ChartOutput, TheGreysOfTheColourIndexAreShownScreened) {
+    CPlotStyleTable table;
+    table.m_bAciTableAvailable = 1;
+    for (int i = 0; i < 255; ++i) {
+        CColorStyle& style = table.m_arrStyles.Add();
+        style.m_strName = u"Color_" + std::u16string(1, u'A' + i % 26);
+        style.m_nColor = 0xFFFFFF;
+        style.m_nScreen = i == 8 ? 50 : i == 252 ? 30 : 100;
+    }
+    // clang-format off
+    const struct { std::size_t row; Rgb color; } cases[] = {
+        {7, {128, 128, 128}}, {8, {224, 224, 224}}, // 192 screened 50
+        {249, {51, 51, 51}}, {250, {80, 80, 80}}, {251, {105, 105, 105}},
+        {252, {218, 218, 218}}, // 130 screened 30
+        {253, {190, 190, 190}}, {254, {255, 255, 255}},
+    };
+    // clang-format on
+    const CChartLayout layout(table, "greys.ctb", Paper::A4);
+    const double dpi = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::size_t index = c.row / layout.RowsPerPage();
+        const ChartPage page = layout.Page(index);
+        const ChartRow& row = page.m_rows[c.row % layout.RowsPerPage()];
+        ASSERT_EQ(row.m_nStyle, c.row);
+        EXPECT_EQ(row.m_swatch.color, c.color);
+        for (const Shape& shape : row.m_shapes) {
+            if (const Text* text = std::get_if<Text>(&shape)) {
+                EXPECT_NE(text->text, "object");
+            }
+        }
+        const std::vector<std::string> fills =
+            SvgDocument(Svg(layout, index)).Values("//s:rect[@class='swatch']/@fill");
+        ASSERT_EQ(fills.size(), page.m_rows.size());
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.color.r, c.color.g, c.color.b);
+        EXPECT_EQ(fills[c.row % layout.RowsPerPage()], hex);
+        const Image image = ReadPng(Png(layout, index, dpi));
+        const Swatch& s = row.m_swatch;
+        EXPECT_EQ(PixelAt(image.get(), s.x + s.width / 2, s.y + s.height / 2, dpi), c.color);
+    }
+}
+
+TEST(ChartOutput, PdfIsTitledByTheTablesFileName) {
+    if (!HaveTool("pdfinfo"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const CPlotStyleTable table = SampleTable();
+    const std::string info = RunOn("pdfinfo", Pdf(CChartLayout(table, "R&D pens.ctb", Paper::A4)));
+    EXPECT_NE(info.find("Title:           R&D pens.ctb\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Creator:         Dovadude " DOVADUDE_VERSION "\n"), std::string::npos)
+        << info;
+}
+
+// The column titles and the centred cells sit in the middle of their cells, as a reader of the
+// PDF finds their words.
+TEST(ChartOutput, CentredTextsAreCentredInThePdf) {
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const CPlotStyleTable table = SampleTable();
+    const CChartLayout layout(table, "t.stb", Paper::A4);
+    const ChartPage page = layout.Page(0);
+    const std::string boxes = RunOn("pdftotext -bbox", Pdf(layout), "-");
+    // Where each word's box is centred across the page, in millimetres.
+    std::multimap<std::string, double> centres;
+    std::istringstream in(boxes);
+    for (std::string line; std::getline(in, line);) {
+        double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+        const std::size_t start = line.find("<word ");
+        const std::size_t close = line.find('>', start);
+        const std::size_t end = line.find("</word>", close);
+        if (start == std::string::npos || end == std::string::npos ||
+            std::sscanf(line.c_str() + start,
+                        "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &xMin, &yMin,
+                        &xMax, &yMax) != 4)
+            continue;
+        centres.emplace(line.substr(close + 1, end - close - 1), (xMin + xMax) / 2 * 25.4 / 72);
+    }
+    std::size_t checked = 0;
+    const auto check = [&](const Text& text) {
+        if (text.align != TextAlign::Center || text.text.find(' ') != std::string::npos)
+            return;
+        const auto [first, last] = centres.equal_range(text.text);
+        ASSERT_NE(first, last) << text.text << " in\n" << boxes;
+        double nearest = 1e9;
+        for (auto it = first; it != last; ++it)
+            nearest = std::min(nearest, std::abs(it->second - text.x));
+        EXPECT_LT(nearest, 0.3) << text.text;
+        ++checked;
+    };
+    std::vector<Shape> shapes = page.m_frame;
+    shapes.insert(shapes.end(), page.m_rows[6].m_shapes.begin(), // "Over": 180%
+                  page.m_rows[6].m_shapes.end());
+    for (const Shape& shape : shapes) {
+        if (const Text* text = std::get_if<Text>(&shape))
+            check(*text);
+    }
+    EXPECT_GE(checked, 12u);
 }
 
 } // namespace

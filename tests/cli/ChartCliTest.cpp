@@ -52,15 +52,20 @@ TEST_F(ChartCli, UsageErrorsComeBeforeAnythingIsRead) {
     const std::string table = Path("missing.ctb"); // never read: the usage is wrong first
     // clang-format off
     const struct { std::vector<std::string> args; const char* errHas; } cases[] = {
-        {{"chart", table},                                   "--output is required"},
         {{"chart", table, "-o", Path("c.doc")},              ".pdf, .png or .svg"},
         {{"chart", table, "-o", Path("c")},                  ".pdf, .png or .svg"},
         {{"chart", table, "-o", Path("c.d/x")},              ".pdf, .png or .svg"},
-        {{"chart", table, "-o", ""},                         ".pdf, .png or .svg"},
+        {{"chart", table, "-o", ""},                         "must not be empty"},
+        {{"chart", table, "-o", "", "--format", "png"},      "must not be empty"},
+        {{"chart", "-"},                                     "needs -o OUT"},
         {{"chart", table, "-o", Path("c.svg"), "--format", "gif"}, "gif"},
         {{"chart", table, "-o", Path("c.svg"), "--paper", "b5"},   "b5"},
         {{"chart", table, "-o", Path("c.svg"), "--dpi", "5"},      "5"},
         {{"chart", table, "-o", Path("c.svg"), "--dpi", "601"},    "601"},
+        {{"chart", table, "-o", Path("c.svg"), "--dpi", "nan"},    "--dpi"},
+        {{"chart", table, "-o", Path("c.svg"), "--dpi", "-nan"},   "--dpi"},
+        {{"chart", table, "-o", Path("c.svg"), "--dpi", "inf"},    "--dpi"},
+        {{"chart", table, "-o", Path("c.svg"), "--dpi", "-inf"},   "--dpi"},
 #ifndef DOVADUDE_CHART_CAIRO
         {{"chart", table, "-o", Path("c.pdf")},              "this build writes charts as SVG only"},
         {{"chart", table, "-o", Path("c.svg"), "--format", "png"}, "this build writes charts as SVG only"},
@@ -135,6 +140,60 @@ TEST_F(ChartCli, PdfIsOneFileWhateverItsName) {
     const std::string pdf = ReadAll(Path("C.PDF"));
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_EQ(ReadAll(Path("chart.out")), pdf);
+}
+
+// Pages of a chart of several go to files of their own, which a device or a pipe cannot name.
+TEST_F(ChartCli, SeveralPagesGoOnlyToRegularFiles) {
+    fs::create_directory(Path("folder"));
+    fs::create_symlink("/dev/null", Path("null.svg"));
+    for (const std::string& target : {std::string("/dev/null"), Path("null.svg"), Path("folder")}) {
+        SCOPED_TRACE(target);
+        const CliRun run = RunWith({"chart", Path("acad.ctb"), "-o", target, "--format", "svg"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("name a regular file"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"acad.ctb", "broken.ctb", "folder", "null.svg",
+                                                 "one.stb"}));
+    // One page is one file, and may go to a device.
+    EXPECT_EQ(RunWith({"chart", Path("one.stb"), "-o", "/dev/null", "--format", "svg"}).status, 0);
+}
+
+// A chart shorter than the one it replaces leaves the older pages, and says so.
+TEST_F(ChartCli, PagesLeftFromALongerChartAreNamedNotRemoved) {
+    const std::size_t pages = PagesOf("acad.ctb");
+    ASSERT_EQ(RunWith({"chart", Path("acad.ctb"), "-o", Path("c.svg")}).status, 0);
+    ASSERT_TRUE(
+        sample::WriteFile(Path("acad.ctb"), sample::MakeFile(sample::ColorDependentText(40))));
+    const std::size_t fewer = PagesOf("acad.ctb");
+    ASSERT_GT(fewer, 1u);
+    ASSERT_LT(fewer, pages);
+    const CliRun shorter = RunWith({"chart", Path("acad.ctb"), "-o", Path("c.svg")});
+    EXPECT_EQ(shorter.status, 0);
+    EXPECT_EQ(shorter.err, "dovadude-cli: " + Path("c-" + std::to_string(fewer + 1) + ".svg") +
+                               ": left from an earlier chart and not removed (this chart has " +
+                               std::to_string(fewer) + " pages)\n");
+    EXPECT_TRUE(fs::exists(Path("c-" + std::to_string(pages) + ".svg")));
+    const CliRun one = RunWith({"chart", Path("one.stb"), "-o", Path("c.svg")});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_NE(one.err.find(Path("c-1.svg") + ": left from an earlier chart"), std::string::npos)
+        << one.err;
+}
+
+// Without -o the chart is the table's name as a PDF in the current folder, never the input.
+TEST_F(ChartCli, WithoutOutputTheChartIsNamedAfterTheTable) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const CliRun run = RunWith({"chart", Path("one.stb"), "--format", "svg"});
+    ASSERT_TRUE(sample::WriteFile(Path("sub.pdf"), sample::MakeFile(sample::NamedText(1))));
+    const CliRun onInput = RunWith({"chart", "sub.pdf"});
+    fs::current_path(before);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Wrote one.svg\n");
+    EXPECT_EQ(ReadAll(Path("one.svg")).substr(0, 5), "<?xml");
+    EXPECT_EQ(onInput.status, 1);
+    EXPECT_NE(onInput.err.find("not written: it is the input file"), std::string::npos)
+        << onInput.err;
+    EXPECT_EQ(ReadAll(Path("sub.pdf")).size(), sample::MakeFile(sample::NamedText(1)).size());
 }
 
 } // namespace

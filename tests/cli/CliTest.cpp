@@ -759,6 +759,35 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
     }
 }
 
+// The text library ends the process where it cannot allocate: a page that might run short of
+// memory there must fail as one too large, whatever the paper and the resolution.
+TEST_F(Cli, AChartPageFailsWithAMessageWhereverMemoryRunsShort) {
+#ifdef DOVADUDE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space "
+                    "limit can be set under it";
+#endif
+    ASSERT_TRUE(sample::WriteFile(Path("one.stb"), sample::MakeFile(sample::NamedText(1))));
+    const std::string tooLarge = "dovadude-cli: " + Path("one.png") +
+                                 ": cannot write: there was not enough memory to draw it\n";
+    for (const rlim_t limit : {rlim_t{80} << 20, rlim_t{150} << 20})
+        for (const char* paper : {"letter", "a4", "a3"})
+            for (const char* dpi : {"600", "450", "150"}) {
+                SCOPED_TRACE(std::to_string(limit >> 20) + " MiB " + paper + " " + dpi + " dpi");
+                const CliRun run = RunProgram({"chart", Path("one.stb"), "--paper", paper, "--dpi",
+                                               dpi, "-o", Path("one.png")},
+                                              "/dev/null", limit);
+                EXPECT_TRUE((run.status == 0 && run.err.empty()) ||
+                            (run.status == 1 && run.err == tooLarge))
+                    << run.status << ' ' << run.err;
+            }
+    // The page of the report: Letter at 600 dpi within 150 MiB.
+    EXPECT_EQ(RunProgram({"chart", Path("one.stb"), "--paper", "letter", "--dpi", "600", "-o",
+                          Path("one.png")},
+                         "/dev/null", rlim_t{150} << 20)
+                  .err,
+              tooLarge);
+}
+
 TEST_F(Cli, DiffHoldsLittleMoreThanItsTwoTables) {
 #ifdef DOVADUDE_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no address-space "

@@ -6,6 +6,7 @@
 
 #include "AnsiDecoder.h"
 #include "ChartCanvas.h"
+#include "CopiedText.h"
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
@@ -216,6 +217,106 @@ TEST(ChartPages, AreTheSvgPagesOfTheTablesLayoutUnderItsName) {
               LoadOutcome::NotPlotStyleTable);
     EXPECT_EQ(pages.PageCount(), 0u);
     EXPECT_EQ(pages.PageSvg(0), "");
+}
+
+TEST(AppendShownText, CutsLongTextsOutsideSurrogatePairsAndMarksTheCut) {
+    const std::size_t most = web::kMostShownChars;
+    const std::u16string pair = u"\U0001F58A";
+    struct Case {
+        std::u16string text, shown;
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {std::u16string(most, u'a'), std::u16string(most, u'a')},
+        {std::u16string(most + 1, u'a'), std::u16string(most, u'a') + u"\u2026"},
+        {std::u16string(most - 2, u'a') + pair, std::u16string(most - 2, u'a') + pair},
+        // A pair across the limit goes whole to the part that is not shown.
+        {std::u16string(most - 1, u'a') + pair, std::u16string(most - 1, u'a') + u"\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        std::u16string out = u"x";
+        web::AppendShownText(out, c.text);
+        EXPECT_EQ(out, u"x" + c.shown);
+    }
+}
+
+// The list's table: a text of a million characters is shown cut, and copied and written whole;
+// rows come in the order asked for; a load that fails keeps the table shown.
+TEST(ListTable, ShowsRowsCutAndCopiesAndWritesThemWhole) {
+    const std::string huge(1000000, 'n');
+    const std::string text = "aci_table_available=FALSE\ncustom_lineweight_display_units=0\n"
+                             "plot_style{\n 0{\n  name=\"" +
+                             huge +
+                             "\n  color=-16711936\n }\n"
+                             " 1{\n  name=\"=Second\n }\n}\n";
+    const std::vector<unsigned char> file = sample::MakeFile(text);
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleBytes(file, table), LoadOutcome::Loaded);
+    const std::vector<std::u16string> first = FormatStyleRow(table.m_arrStyles.GetAt(0), table);
+    const std::vector<std::u16string> second = FormatStyleRow(table.m_arrStyles.GetAt(1), table);
+    ASSERT_EQ(first[0].size(), huge.size());
+
+    web::CListTable list;
+    EXPECT_EQ(list.RowCount(), 0u);
+    EXPECT_EQ(list.Csv({}), content::CsvFile(StyleColumnTitles(), {}));
+    ASSERT_EQ(list.Load(InPieces(file, 4096)), LoadOutcome::Loaded);
+    ASSERT_EQ(list.RowCount(), 2u);
+
+    const std::vector<std::uint32_t> order = {1, 0, 7};
+    const web::LoadedRows shown = list.ShownRows(order);
+    ASSERT_EQ(shown.m_nRows, 2u);
+    EXPECT_EQ(
+        shown.m_colors,
+        (std::vector<std::uint32_t>{
+            static_cast<std::uint32_t>(table.m_arrStyles.GetAt(1).m_nColor) & 0xFFFFFF, 0x00FF00}));
+    std::u16string expected;
+    for (const std::vector<std::u16string>* row : {&second, &first})
+        for (const std::u16string& cell : *row)
+            web::AppendShownText(expected, cell);
+    EXPECT_EQ(shown.m_strCells, expected);
+    EXPECT_EQ(shown.m_cellEnds.size(), 2 * StyleColumns.size());
+    std::size_t secondRow = 0;
+    for (const std::u16string& cell : second)
+        secondRow += cell.size();
+    EXPECT_EQ(shown.m_cellEnds[StyleColumns.size()], secondRow + web::kMostShownChars + 1);
+
+    EXPECT_EQ(list.Csv(order), content::CsvFile(StyleColumnTitles(), {second, first}));
+    EXPECT_EQ(list.Copied(order), content::CopiedRowsText(StyleColumnTitles(), {second, first}));
+    EXPECT_EQ(list.Copied({}), u"");
+
+    const std::vector<unsigned char> bad(200, 'x');
+    EXPECT_EQ(list.Load(InPieces(bad, 70)), LoadOutcome::NotPlotStyleTable);
+    EXPECT_EQ(list.RowCount(), 2u);
+    EXPECT_EQ(list.ShownRows(order).m_strCells, expected);
+}
+
+TEST(ListTable, StatusSaysHowManyStylesWhichKindAndWhichUnits) {
+    struct Case {
+        std::string text;
+        std::size_t shown;
+        std::u16string status;
+    };
+    const std::string oneNamed = "aci_table_available=FALSE\ncustom_lineweight_display_units=1\n"
+                                 "plot_style{\n 0{\n  name=\"A\n }\n}\n";
+    const Case cases[] = {
+        {sample::ColorDependentText(255), 255,
+         u"255 plot styles \u00B7 colour-dependent \u00B7 lineweights in inches"},
+        {sample::ColorDependentText(255), 12,
+         u"12 of 255 plot styles \u00B7 colour-dependent \u00B7 lineweights in inches"},
+        {sample::NamedText(3), 3, u"3 plot styles \u00B7 named \u00B7 lineweights in millimetres"},
+        {oneNamed, 1, u"1 plot style \u00B7 named \u00B7 lineweights in inches"},
+        {"plot_style{\n}\n", 0, u"0 plot styles \u00B7 named \u00B7 lineweights in inches"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::vector<unsigned char> file = sample::MakeFile(c.text);
+        CPlotStyleTable table;
+        ASSERT_EQ(plotstyle::LoadPlotStyleBytes(file, table), LoadOutcome::Loaded);
+        web::CListTable list;
+        ASSERT_EQ(list.Load(InPieces(file, 4096)), LoadOutcome::Loaded);
+        EXPECT_EQ(list.StatusText(c.shown), c.status);
+    }
 }
 
 TEST(CsvFromCells, WithoutRowsIsTheTitleLineAlone) {

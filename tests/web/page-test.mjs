@@ -19,11 +19,17 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
                 ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
                 ".png": "image/png", ".svg": "image/svg+xml" };
 const served = [];
-// What the server serves: the site, or another build of it; nothing at all while `offline`.
-const serving = { site: siteDir, offline: false };
+// What the server serves: the site, or another build of it; nothing at all while `offline`;
+// an error page of that status for everything while `status` is set.
+const serving = { site: siteDir, offline: false, status: 0 };
 const server = http.createServer((request, response) => {
     if (serving.offline) {
         request.socket.destroy();
+        return;
+    }
+    if (serving.status) {
+        response.writeHead(serving.status, { "Content-Type": "text/html" })
+            .end(`<!doctype html><title>${serving.status}</title><h1>Server error</h1>`);
         return;
     }
     const url = new URL(request.url, "http://127.0.0.1");
@@ -156,6 +162,11 @@ async function waitForLoad(page, count) {
     return page.evaluate(() => window.dovadudeTimings.at(-1));
 }
 
+// Until every row in view has its cells: the worker sends them as the list scrolls.
+async function rowsDrawn(page) {
+    await page.waitForFunction(() => !document.querySelector("#rows tr[aria-busy]"));
+}
+
 // The cells of every row, scrolling the list through; the list draws only what is in view.
 async function pageRows(page) {
     return page.evaluate(async () => {
@@ -164,7 +175,9 @@ async function pageRows(page) {
         const count = Number(document.getElementById("styles").getAttribute("aria-rowcount")) - 1;
         list.scrollTop = 0;
         for (;;) {
-            await new Promise((resolve) => requestAnimationFrame(resolve));
+            do
+                await new Promise((resolve) => requestAnimationFrame(resolve));
+            while (document.querySelector("#rows tr[aria-busy]"));
             for (const tr of document.querySelectorAll("#rows tr"))
                 rows.set(Number(tr.getAttribute("aria-rowindex")) - 2,
                          [...tr.children].map((td) => td.textContent));
@@ -209,9 +222,14 @@ await test("before any load: the dialog's texts, 13 columns, no rows, Output's t
     assertEqual(await page.$$eval("button:not(#message-ok):not(.extra)",
                                   (b) => b.map((x) => x.textContent)),
                 ["Browse", "Output"], "buttons");
+    // Each column as wide as its title, within limits, instead of a fixed width each.
     assertEqual(await page.$$eval("#titles th", (th) => th.map((x) => [x.textContent,
-                    x.getBoundingClientRect().width, getComputedStyle(x).textAlign])),
-                titles.map((t) => [t, 120, "center"]), "columns");
+                    x.scrollWidth <= x.clientWidth, x.getBoundingClientRect().width >= 48 &&
+                    x.getBoundingClientRect().width <= 320, getComputedStyle(x).textAlign])),
+                titles.map((t) => [t, true, true, "center"]), "columns");
+    const widths = await page.$$eval("#titles th", (th) => th.map((x) => x.offsetWidth));
+    if (widths[0] >= widths[4] || widths.reduce((a, b) => a + b) >= 13 * 120)
+        throw new Error(`the columns do not take the width of their titles: ${widths}`);
     assertEqual(await page.$$eval("#rows tr", (tr) => tr.length), 0, "rows");
     const contact = await page.$eval("#contact", (a) => [a.textContent, a.getAttribute("href")]);
     assertEqual(contact[0], "Contact us", "Contact us");
@@ -331,6 +349,7 @@ await test("100,000 styles load, scroll to the last row at once, and nothing lea
     await page.focus("#styles");
     const started = Date.now();
     await page.keyboard.press("End");
+    await rowsDrawn(page);
     const last = await page.evaluate(async () => {
         await new Promise((resolve) => requestAnimationFrame(resolve));
         const rows = [...document.querySelectorAll("#rows tr")];
@@ -346,6 +365,10 @@ await test("100,000 styles load, scroll to the last row at once, and nothing lea
     const drawn = await page.$$eval("#rows tr", (tr) => tr.length);
     if (drawn > 100)
         throw new Error(`${drawn} rows drawn`);
+    // The page keeps the cells of the rows near the view only; the worker keeps the table.
+    const kept = await page.evaluate(() => window.dovadude.list.shown.size);
+    if (kept > 1500)
+        throw new Error(`the page keeps the cells of ${kept} rows`);
     await download(page, "named-100000.csv");
     const after = requests.slice(loadedRequests).filter((url) => !url.startsWith("blob:") &&
                                                                  !url.startsWith("data:"));
@@ -394,13 +417,38 @@ await test("the keyboard reaches every control and selects rows", async () => {
 
 // ---- Large cells and large files -----------------------------------------------------------
 
-await test("long descriptions first, then many short rows: the table loads", async () => {
+await test("long descriptions first, then many short rows: the table loads; a huge text is " +
+           "shown cut and copied and written whole", async () => {
+    await browser.defaultBrowserContext().overridePermissions(origin,
+        ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     const { page } = await openPage();
-    await chooseFile(page, fixture("long-descriptions-first.stb"));
+    await page.setViewport({ width: 1280, height: 800 });
+    const file = fixture("long-descriptions-first.stb");
+    await chooseFile(page, file);
     const timing = await waitForLoad(page, 1);
     assertEqual([timing.outcome, timing.rows], [0, 10064], "outcome and rows");
-    const first = await page.$eval("#rows tr td:nth-child(2)", (td) => td.textContent.length);
-    assertEqual(first, 100000, "the first description");
+    // The cell, its tooltip and the keyboard's detail: the first 4,000 characters and "…".
+    const shown = "d".repeat(4000) + "\u2026";
+    assertEqual(await page.$eval("#rows tr td:nth-child(2)", (td) => [td.textContent, td.title]),
+                [shown, shown], "the first description and its tooltip");
+    await page.focus("#styles");
+    await page.keyboard.press("Home");
+    const detail = await page.$eval("#whole-texts", (p) => p.textContent.split("\n")
+        .find((line) => line.startsWith("Description: ")));
+    assertEqual(detail, `Description: ${shown}`, "the row's detail");
+    // The copy and Output keep the whole text.
+    for (const key of ["Shift", "Control"]) {
+        await page.keyboard.down(key);
+        await page.keyboard.press(key === "Shift" ? "ArrowDown" : "c");
+        await page.keyboard.up(key);
+    }
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 0);
+    const copied = (await page.evaluate(() => navigator.clipboard.readText())).split("\n");
+    assertEqual(copied.slice(1, 3).map((line) => line.split("\t")[1]),
+                ["d".repeat(100000), "d".repeat(100000)], "the copied descriptions");
+    const csv = await download(page, "long-descriptions-first.csv");
+    if (Buffer.compare(csv, desktopCsv(file)) !== 0)
+        throw new Error("the CSV differs from dovadude-cli csv");
     await page.close();
 });
 
@@ -486,6 +534,17 @@ await test("every cut title and cell carries its whole text, for the mouse and t
     await page.setViewport({ width: 1280, height: 800 });
     await chooseFile(page, fixture("office-pens.stb"));
     await waitForLoad(page, 1);
+    // The columns take the width of their texts: two are dragged narrower by their titles' edges.
+    for (const column of [1, 4]) {
+        const edge = await page.$eval(`#titles th:nth-child(${column + 1})`, (th) => {
+            const box = th.getBoundingClientRect();
+            return { x: box.right - 2, y: box.top + box.height / 2, width: box.width };
+        });
+        await page.mouse.move(edge.x, edge.y);
+        await page.mouse.down();
+        await page.mouse.move(edge.x - edge.width + 30, edge.y, { steps: 4 });
+        await page.mouse.up();
+    }
     const found = await page.evaluate(() => {
         const cut = [...document.querySelectorAll("#titles th, #rows td")]
             .filter((cell) => cell.scrollWidth > cell.clientWidth + 1);
@@ -510,6 +569,94 @@ await test("every cut title and cell carries its whole text, for the mouse and t
     if (expectedLines.length === 0)
         throw new Error("the first row has no cut text");
     assertEqual(shownLines, expectedLines, "the keyboard row's whole texts");
+    await page.close();
+});
+
+await test("the list: its status line, columns fitted to their contents, the Name column in " +
+           "view while the list scrolls sideways", async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 700, height: 600 });
+    let loads = 0;
+    for (const [name, status] of [
+        ["colour-255.ctb", "255 plot styles \u00b7 colour-dependent \u00b7 lineweights in inches"],
+        ["named-3.stb", "3 plot styles \u00b7 named \u00b7 lineweights in millimetres"]]) {
+        await chooseFile(page, fixture(name));
+        await waitForLoad(page, ++loads);
+        assertEqual(await page.$eval("#list-status", (p) => p.textContent), status, `${name} status`);
+        // Short texts fit their columns whole.
+        assertEqual(await page.$$eval("#rows td", (cells) => cells
+            .filter((td) => td.scrollWidth > td.clientWidth).map((td) => td.textContent)),
+                    [], `${name}: cut cells`);
+    }
+    // A failed load keeps the rows and their line.
+    await chooseFile(page, fixture("not-zlib.ctb"));
+    await messageShown(page);
+    assertEqual(await page.$eval("#list-status", (p) => p.textContent),
+                "3 plot styles \u00b7 named \u00b7 lineweights in millimetres", "status kept");
+    const edges = await page.evaluate(async () => {
+        const list = document.getElementById("list");
+        list.scrollLeft = list.scrollWidth;
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        const left = list.getBoundingClientRect().left + list.clientLeft;
+        const name = document.querySelector("#rows td:first-child").getBoundingClientRect();
+        const title = document.querySelector("#titles th:first-child").getBoundingClientRect();
+        const second = document.querySelector("#rows td:nth-child(2)").getBoundingClientRect();
+        return { scrolled: list.scrollLeft > 0, name: name.left - left, title: title.left - left,
+                 secondHidden: second.right <= name.right };
+    });
+    assertEqual(edges, { scrolled: true, name: 0, title: 0, secondHidden: true },
+                "the Name column at the list's left edge");
+    await page.close();
+});
+
+// The text of each page of the list as printed (with Chrome's own print to PDF).
+async function printedPages(page) {
+    const file = path.join(downloads, "list.pdf");
+    fs.writeFileSync(file, await page.pdf({ preferCSSPageSize: true, timeout: 300000 }));
+    // In the order drawn: a title or a text wrapped in its cell reads as one.
+    const pages = execFileSync("pdftotext", ["-raw", file, "-"], { maxBuffer: 1 << 28 })
+        .toString().split("\f").filter((text) => text.trim()).map((text) => text.replace(/\s+/g, " "));
+    fs.unlinkSync(file);
+    return pages;
+}
+
+await test("Print while the list shows prints the whole list: every row and column, the titles " +
+           "on every page, no buttons", async () => {
+    const { page } = await openPage();
+    // The browser's menu (the page's rows are all at hand) and Ctrl+P (a list longer than the
+    // page holds, fetched first).
+    for (const [name, keyboard] of [["colour-255.ctb", false], ["named-2000.stb", true]]) {
+        const file = fixture(name);
+        await chooseFile(page, file);
+        await waitForLoad(page, keyboard ? 2 : 1);
+        if (keyboard) {
+            await page.evaluate(() => {
+                window.printCalls = 0;
+                window.print = () => { window.printCalls += 1; };
+            });
+            await page.keyboard.down("Control");
+            await page.keyboard.press("p");
+            await page.keyboard.up("Control");
+            await page.waitForFunction(() => window.printCalls > 0, { timeout: 60000 });
+        }
+        const pages = await printedPages(page);
+        if (pages.length < 2)
+            throw new Error(`${name}: ${pages.length} page(s) printed`);
+        pages.forEach((text, i) => {
+            for (const title of titles)
+                if (!text.includes(title))
+                    throw new Error(`${name}: page ${i + 1} lacks the title ${title}`);
+            if (!text.includes(`page ${i + 1} of ${pages.length}`) || !text.includes(name))
+                throw new Error(`${name}: page ${i + 1}'s footer: ${text.slice(-300)}`);
+            for (const button of ["Browse", "Output", "Contact us"])
+                if (text.includes(button))
+                    throw new Error(`${name}: page ${i + 1} shows ${button}`);
+        });
+        const printed = ` ${pages.join(" ")} `;
+        const missing = desktopRows(file).map((cells) => cells[0])
+            .filter((styleName) => !printed.includes(` ${styleName} `));
+        assertEqual(missing, [], `${name}: styles not printed`);
+    }
     await page.close();
 });
 
@@ -604,53 +751,75 @@ const contrast = (a, b) => {
     return (x + 0.05) / (y + 0.05);
 };
 
-await test("axe finds nothing at three sizes, empty, loaded and with a message; contrast",
-           async () => {
+await test("axe finds nothing at three sizes, empty, loaded and with a message; contrast; " +
+           "both colour schemes", async () => {
     const page = await browser.newPage();
     await page.setBypassCSP(true); // for axe's script
     await page.goto(`${origin}/`);
     await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-    for (const [width, height] of [[1280, 800], [390, 844], [320, 640]]) {
-        await page.setViewport({ width, height });
-        await page.reload();
-        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        await axeViolations(page, `${width} px, empty`);
-        await chooseFile(page, fixture("office-pens.stb"));
-        await waitForLoad(page, 1);
-        await axeViolations(page, `${width} px, loaded`);
-        await openChart(page, 1);
-        await axeViolations(page, `${width} px, chart`);
-        await page.click("#chart-back");
-        await chooseFile(page, fixture("not-zlib.ctb"));
-        await page.waitForSelector("#message[open]");
-        await axeViolations(page, `${width} px, message`);
-        await page.click("#message-ok");
+    timings.contrast = {};
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+        const sizes = scheme === "light" ? [[1280, 800], [390, 844], [320, 640]]
+                                         : [[1280, 800], [320, 640]];
+        for (const [width, height] of sizes) {
+            await page.setViewport({ width, height });
+            await page.reload();
+            await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+            const what = `${scheme}, ${width} px`;
+            await axeViolations(page, `${what}, empty`);
+            await chooseFile(page, fixture("office-pens.stb"));
+            await waitForLoad(page, 1);
+            await page.focus("#styles");
+            await page.keyboard.press("Home");
+            await axeViolations(page, `${what}, loaded, a row selected`);
+            await openChart(page, 1);
+            await axeViolations(page, `${what}, chart`);
+            await page.click("#chart-back");
+            await chooseFile(page, fixture("not-zlib.ctb"));
+            await page.waitForSelector("#message[open]");
+            await axeViolations(page, `${what}, message`);
+            await page.click("#message-ok");
+        }
+        await chooseFile(page, fixture("swatches.stb"));
+        await waitForLoad(page, 2);
+        const colors = await page.evaluate(() => {
+            const style = (id) => getComputedStyle(document.getElementById(id));
+            const page = getComputedStyle(document.documentElement).backgroundColor;
+            return { page, button: style("browse").borderTopColor,
+                     face: style("browse").backgroundColor,
+                     field: style("path").borderTopColor, fieldFace: style("path").backgroundColor,
+                     ring: style("browse").outlineColor, list: style("styles").backgroundColor,
+                     swatch: getComputedStyle(document.querySelector(".swatch")).borderTopColor };
+        });
+        const figures = {
+            buttonBorder: contrast(colors.button, colors.page),
+            buttonBorderOnFace: contrast(colors.button, colors.face),
+            fieldBorder: contrast(colors.field, colors.page),
+            fieldBorderOnFace: contrast(colors.field, colors.fieldFace),
+            // A white or a black swatch keeps a border that shows on the list.
+            swatchBorder: contrast(colors.swatch, colors.list),
+        };
+        await page.focus("#browse");
+        await page.keyboard.press("Tab");
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("Tab");
+        await page.keyboard.up("Shift");
+        figures.focusRing = contrast(await page.$eval("#browse",
+                                                      (b) => getComputedStyle(b).outlineColor),
+                                     colors.page);
+        timings.contrast[scheme] = Object.fromEntries(Object.entries(figures)
+            .map(([k, v]) => [k, Math.round(v * 100) / 100]));
+        for (const [name, figure] of Object.entries(figures))
+            if (figure < 3)
+                throw new Error(`${scheme}: ${name} has a contrast of ${figure.toFixed(2)}:1`);
+        // And it shows around a white swatch and a black one alike.
+        for (const fill of ["rgb(255, 255, 255)", "rgb(0, 0, 0)"])
+            if (contrast(colors.swatch, fill) < 2)
+                throw new Error(`${scheme}: the swatch border ${colors.swatch} hides a ${fill} swatch`);
     }
-    const colors = await page.evaluate(() => {
-        const style = (id) => getComputedStyle(document.getElementById(id));
-        const page = getComputedStyle(document.documentElement).backgroundColor;
-        return { page, button: style("browse").borderTopColor, face: style("browse").backgroundColor,
-                 field: style("path").borderTopColor, fieldFace: style("path").backgroundColor,
-                 ring: style("browse").outlineColor };
-    });
-    const figures = {
-        buttonBorder: contrast(colors.button, colors.page),
-        buttonBorderOnFace: contrast(colors.button, colors.face),
-        fieldBorder: contrast(colors.field, colors.page),
-        fieldBorderOnFace: contrast(colors.field, colors.fieldFace),
-    };
-    await page.focus("#browse");
-    await page.keyboard.press("Tab");
-    await page.keyboard.down("Shift");
-    await page.keyboard.press("Tab");
-    await page.keyboard.up("Shift");
-    figures.focusRing = contrast(await page.$eval("#browse", (b) => getComputedStyle(b).outlineColor),
-                                 colors.page);
-    timings.contrast = Object.fromEntries(Object.entries(figures)
-        .map(([k, v]) => [k, Math.round(v * 100) / 100]));
-    for (const [name, figure] of Object.entries(figures))
-        if (figure < 3)
-            throw new Error(`${name} has a contrast of ${figure.toFixed(2)}:1`);
+    if (JSON.stringify(timings.contrast.light) === JSON.stringify(timings.contrast.dark))
+        throw new Error("the dark scheme looks as the light one");
     await page.close();
 });
 
@@ -710,6 +879,20 @@ await test("installable, opens files from the system, works offline, takes a new
         files: [{ getFile: async () => element.files[0] }] }), input);
     await waitForLoad(page, 1);
     assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), "launched file");
+    // Several files at once: the first opens, and the page says that the others did not.
+    const inputs = await page.evaluateHandle(() => {
+        const element = document.createElement("input");
+        element.type = "file";
+        element.multiple = true;
+        return element;
+    });
+    await inputs.uploadFile(fixture("office-pens.stb"), fixture("named-3.stb"),
+                            fixture("colour-255.ctb"));
+    await page.evaluate((element) => window.launchConsumer({
+        files: [...element.files].map((file) => ({ getFile: async () => file })) }), inputs);
+    assertEqual(await messageShown(page), "Only office-pens.stb was opened. The other 2 files " +
+                "were not opened: open them one at a time.", "the files not opened");
+    assertEqual((await waitForLoad(page, 2)).name, "office-pens.stb", "the first file opened");
     // The service worker has kept the page's files: no server, and the page still works.
     await page.evaluate(async () => {
         await navigator.serviceWorker.ready;
@@ -739,6 +922,18 @@ await test("installable, opens files from the system, works offline, takes a new
         await setOffline(false);
     };
     await offline("A");
+    // A server that answers with an error page: the kept page and its files, as offline.
+    for (const status of [404, 503]) {
+        serving.status = status;
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        assertEqual(await page.$eval("h1", (h) => h.textContent), "Dezeziri Dovadude 1.2",
+                    `${status}: the kept page`);
+        await chooseFile(page, fixture("named-3.stb"));
+        await waitForLoad(page, 1);
+        assertEqual(await pageRows(page), desktopRows(fixture("named-3.stb")), `${status}: rows`);
+        serving.status = 0;
+    }
     // A new build on the server: the next load is all of it, and so is the page offline after.
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-build-b-"));
     fs.cpSync(siteDir, scratch, { recursive: true });

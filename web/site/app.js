@@ -13,21 +13,24 @@
         drop: $("drop"), dropCompare: $("drop-compare"), message: $("message"),
         messageCaption: $("message-caption"), messageText: $("message-text"),
         listView: $("list-view"), empty: $("empty"), moreColumns: $("more-columns"),
-        wholeTexts: $("whole-texts"),
+        wholeTexts: $("whole-texts"), listStatus: $("list-status"),
+        codePage: $("codepage"), codePageChoice: $("codepage-choice"),
     };
     // The version of the page's files, from this script's address: every file is asked for under
     // it, so that a page never runs with files of another build (sw.js).
     const version = new URL(document.currentScript.src).searchParams.get("v") || "";
     const versioned = (name) => version ? `${name}?v=${version}` : name;
 
-    // What the list shows: the cells of the last table that loaded, as the core made them.
+    // What the list shows: the last table that loaded. The worker keeps the table; the page asks
+    // for the cells of the rows it draws and keeps only those near the view.
     const list = {
         tableName: "",
         file: null,   // the file the rows came from, for comparing it with another
+        ticket: 0,    // the load that gave the rows: the worker answers for that table only
         rowCount: 0,
-        cells: new Uint16Array(0),
-        cellEnds: new Uint32Array(0),
-        colors: new Uint32Array(0), // each row's colour, 0xRRGGBB
+        order: null,  // the table's row at each position of the list, when not its own order
+        status: "",   // the line below the list
+        shown: new Map(), // table row -> { cells: [13 texts as shown], color: 0xRRGGBB }
         selected: new Uint8Array(0),
         anchor: -1,   // where a Shift selection starts
         current: -1,  // the row the keyboard is on
@@ -42,6 +45,9 @@
     const utf16 = new TextDecoder("utf-16le");
 
     // ---- The worker ----------------------------------------------------------------------------
+
+    // The table row at `position` of the list.
+    const rowAt = (position) => list.order ? list.order[position] : position;
 
     let workerUrl = null;
     let wasmModule = null;
@@ -93,12 +99,24 @@
         });
     }
 
+    // A new worker has no table: the one the list shows is loaded into it again from its file,
+    // before anything else is asked of it. Once only: a file that brought the worker down as it
+    // was loaded again is not tried a third time.
+    let restoring = 0;
+
     function restartWorker() {
         if (worker)
             worker.terminate();
         const waiting = [...pending.values()];
         pending.clear();
         startWorker();
+        if (list.file && restoring !== list.ticket) {
+            restoring = list.ticket;
+            post({ type: "load", file: list.file, ticket: list.ticket }).then((reply) => {
+                if (!reply.crashed)
+                    restoring = 0;
+            });
+        }
         for (const entry of waiting) {
             pending.set(entry.request.id, entry);
             worker.postMessage(entry.request, entry.transfer);
@@ -134,7 +152,7 @@
             }
             restartWorker();
         }
-        const reply = await post({ type: "load", file });
+        const reply = await post({ type: "load", file, ticket, firstRows: firstRowsAsked });
         if (ticket !== loadTicket)
             return;
         ui.table.removeAttribute("aria-busy");
@@ -142,10 +160,14 @@
         if (outcome === core.loadedOutcome) {
             list.tableName = file.name;
             list.file = file;
-            list.rowCount = reply.rows;
-            list.cells = reply.cells;
-            list.cellEnds = reply.cellEnds;
-            list.colors = reply.colors;
+            list.ticket = ticket;
+            list.rowCount = reply.count;
+            list.order = null;
+            list.status = reply.status;
+            list.shown = new Map();
+            keepRows(reply.first, (i) => i);
+            fitColumns();
+            showListStatus(list.status);
             showView("list");
             for (const hook of hooks.loaded)
                 hook(file);
@@ -174,7 +196,8 @@
         const name = downloadName((list.tableName ? (dot > 0 ? list.tableName.slice(0, dot)
                                                               : list.tableName)
                                                   : "Dovadude"), ".csv");
-        const reply = await post({ type: "csv", cells: list.cells, cellEnds: list.cellEnds });
+        const reply = await post({ type: "csv", rows: list.order ? Uint32Array.from(list.order)
+                                                                 : undefined });
         if (reply.bytes)
             save(reply.bytes, "text/csv", name);
     }
@@ -240,10 +263,8 @@
     function buildColumns() {
         ui.columns.replaceChildren();
         ui.titles.replaceChildren();
-        let width = 0;
         core.columns.forEach((column, index) => {
             const col = document.createElement("col");
-            col.style.width = `${column.width}px`;
             ui.columns.append(col);
             const th = document.createElement("th");
             th.scope = "col";
@@ -256,12 +277,48 @@
             handle.addEventListener("pointerdown", (event) => resizeColumn(event, col));
             th.append(handle);
             ui.titles.append(th);
-            width += column.width;
         });
         columnCount = core.columns.length;
         ui.table.setAttribute("aria-colcount", columnCount);
-        ui.table.style.width = `${width}px`;
-        ui.sizer.style.width = `${width}px`;
+        fitColumns();
+    }
+
+    // Each column as wide as its title and the texts of the rows the page has (those of a new
+    // table's first screens), within limits: the 13 columns then take far less room than at a
+    // fixed width each, and a long description does not push the others out of view.
+    const leastColumnWidth = 48;
+    const mostColumnWidth = 320;
+    let measure = null;
+
+    function fitColumns() {
+        measure = measure || document.createElement("canvas").getContext("2d");
+        const cellStyle = getComputedStyle(ui.titles.children[0] || ui.table);
+        measure.font = `${cellStyle.fontSize} ${cellStyle.fontFamily}`;
+        // Padding on both sides, the grid line, and the swatch before a colour's name.
+        const padding = 2 * parseFloat(cellStyle.paddingLeft || "6") + 2;
+        const swatch = 17;
+        const widths = core.columns.map((column) => measure.measureText(column.title).width);
+        const cut = (text) => text.length > 200 ? text.slice(0, 200) : text;
+        for (const shown of list.shown.values())
+            shown.cells.forEach((text, c) => {
+                if (widths[c] < mostColumnWidth)
+                    widths[c] = Math.max(widths[c], measure.measureText(cut(text)).width +
+                                                     (c === colorColumn ? swatch : 0));
+            });
+        let total = 0;
+        [...ui.columns.children].forEach((col, c) => {
+            const width = Math.ceil(Math.min(mostColumnWidth,
+                                             Math.max(leastColumnWidth, widths[c] + padding)));
+            col.style.width = `${width}px`;
+            total += width;
+        });
+        ui.table.style.width = `${total}px`;
+        ui.sizer.style.width = `${total}px`;
+    }
+
+    // The line below the list: how many styles, which kind, which units.
+    function showListStatus(text) {
+        ui.listStatus.textContent = text;
     }
 
     // Dragging a title's right edge changes that column's width, as in the desktop's list.
@@ -330,10 +387,67 @@
         return lastFirst > 0 ? Math.round(first / lastFirst * room) : 0;
     }
 
-    function cellText(row, column) {
-        const index = row * columnCount + column;
-        const begin = index === 0 ? 0 : list.cellEnds[index - 1];
-        return utf16.decode(list.cells.subarray(begin, list.cellEnds[index]));
+    // ---- The rows' cells, from the worker ----
+
+    // How many rows the load brings with it: more than a screen holds, and the whole of most
+    // tables, which then print from the browser's menu as they are.
+    const firstRowsAsked = 1000;
+    // Rows kept beyond those in view, on either side; the rest are asked for again when needed.
+    const rowsKeptAround = 300;
+    let rowsAsking = false;
+
+    // Keeps the cells that the worker sent; `rowOf(i)` is the table row of the i-th.
+    function keepRows(rows, rowOf) {
+        if (!rows)
+            return;
+        for (let i = 0; i < rows.rows; ++i) {
+            const cells = [];
+            for (let c = 0; c < columnCount; ++c) {
+                const index = i * columnCount + c;
+                const begin = index === 0 ? 0 : rows.cellEnds[index - 1];
+                cells.push(utf16.decode(rows.cells.subarray(begin, rows.cellEnds[index])));
+            }
+            list.shown.set(rowOf(i), { cells, color: rows.colors[i] });
+        }
+    }
+
+    // Asks the worker for the rows around the view that the page does not have, and draws them
+    // when they come. One request at a time: a scroll meanwhile is served by the next.
+    async function askRows() {
+        if (rowsAsking)
+            return;
+        const visible = visibleRows() + 1;
+        const from = Math.max(0, list.first - visible);
+        const to = Math.min(list.rowCount, list.first + 2 * visible);
+        const wanted = [];
+        for (let position = from; position < to; ++position)
+            if (!list.shown.has(rowAt(position)))
+                wanted.push(rowAt(position));
+        if (wanted.length === 0)
+            return;
+        rowsAsking = true;
+        const ticket = list.ticket;
+        const indexes = Uint32Array.from(wanted);
+        const reply = await post({ type: "rows", rows: indexes });
+        rowsAsking = false;
+        if (ticket !== list.ticket) {
+            render(); // another table came meanwhile: its rows
+            return;
+        }
+        if (!reply.rows || reply.rows.rows !== indexes.length)
+            return;
+        // Only the rows near the view stay.
+        if (list.shown.size > firstRowsAsked + rowsKeptAround) {
+            const keep = new Set();
+            for (let p = Math.max(0, list.first - rowsKeptAround);
+                 p < Math.min(list.rowCount, list.first + rowsKeptAround); ++p)
+                keep.add(rowAt(p));
+            for (const row of list.shown.keys())
+                if (!keep.has(row))
+                    list.shown.delete(row);
+        }
+        keepRows(reply.rows, (i) => indexes[i]);
+        render();
     }
 
     // The Color column shows a square of the style's colour before its text, but none for "Use
@@ -342,13 +456,13 @@
     const colorColumn = 2;
     const useObjectColor = 0xFFFFFF;
 
-    function fillCell(td, row, column) {
-        const text = cellText(row, column);
-        if (column !== colorColumn) {
+    function fillCell(td, shown, column) {
+        const text = shown ? shown.cells[column] : "";
+        if (column !== colorColumn || !shown) {
             td.textContent = text;
             return;
         }
-        const color = list.colors[row];
+        const color = shown.color;
         if (color === undefined || color === useObjectColor) {
             td.textContent = text;
             return;
@@ -413,16 +527,23 @@
             rowPool.push(tr);
         }
         const shown = rowPool.slice(0, Math.max(0, count));
+        let missing = false;
         shown.forEach((tr, i) => {
             const row = list.first + i;
-            if (tr.rowNumber !== row || tr.cellsVersion !== list.cells) {
+            const cells = list.shown.get(rowAt(row));
+            if (tr.rowNumber !== row || tr.cellsVersion !== cells) {
                 tr.rowNumber = row;
-                tr.cellsVersion = list.cells;
+                tr.cellsVersion = cells;
                 tr.setAttribute("aria-rowindex", row + 2);
                 tr.dataset.row = row;
                 for (let c = 0; c < columnCount; ++c)
-                    fillCell(tr.children[c], row, c);
+                    fillCell(tr.children[c], cells, c);
+                if (cells)
+                    tr.removeAttribute("aria-busy");
+                else
+                    tr.setAttribute("aria-busy", "true");
             }
+            missing = missing || !cells;
             tr.setAttribute("aria-selected", list.selected[row] ? "true" : "false");
             const current = row === list.current;
             tr.classList.toggle("current", current);
@@ -444,6 +565,8 @@
         ui.empty.hidden = list.file !== null;
         showWholeTexts();
         showMoreColumns();
+        if (missing)
+            askRows();
     }
 
     function scrollIntoView(row) {
@@ -531,44 +654,147 @@
             list.selected.fill(1);
             render();
         } else if (ctrl && (event.key === "c" || event.key === "C")) {
-            const text = selectedText();
-            if (text && navigator.clipboard)
-                navigator.clipboard.writeText(text).catch(() => {});
+            copySelected();
         } else {
             return;
         }
         event.preventDefault();
     });
 
-    // The selected rows as tab-separated text, as the desktop copies them (CopiedRowsText): the
-    // titles, then each selected row in list order, every line ended by "\n", a tab or line break
-    // inside a text made a space. Nothing when no row is selected.
-    function selectedText() {
-        const flat = (text) => text.replace(/[\t\n\r\v\f\u0085\u2028\u2029]/g, " ");
-        const lines = [];
-        for (let row = 0; row < list.rowCount; ++row) {
-            if (!list.selected[row])
-                continue;
-            const cells = [];
-            for (let c = 0; c < columnCount; ++c)
-                cells.push(flat(cellText(row, c)));
-            lines.push(cells.join("\t"));
-        }
-        if (lines.length === 0)
-            return "";
-        lines.unshift(core.columns.map((column) => flat(column.title)).join("\t"));
-        return lines.join("\n") + "\n";
+    // The selected rows, in list order, to the clipboard as the desktop copies them
+    // (CopiedRowsText, made by the worker from the whole texts). Nothing when no row is selected.
+    async function copySelected() {
+        const rows = [];
+        for (let position = 0; position < list.rowCount; ++position)
+            if (list.selected[position])
+                rows.push(rowAt(position));
+        if (rows.length === 0 || !navigator.clipboard)
+            return;
+        const reply = await post({ type: "copy", rows: Uint32Array.from(rows) });
+        if (reply.text)
+            navigator.clipboard.writeText(reply.text).catch(() => {});
     }
 
     // The browser's own Copy (its menu) while the list has the focus gives the same text.
     document.addEventListener("copy", (event) => {
-        if (document.activeElement !== ui.table)
+        if (document.activeElement !== ui.table || !list.selected.includes(1))
             return;
-        const text = selectedText();
-        if (!text)
-            return;
-        event.clipboardData.setData("text/plain", text);
         event.preventDefault();
+        copySelected();
+    });
+
+    // ---- Printing the list ----------------------------------------------------------------------
+
+    // The browser's Print while the list shows prints the whole list: every row in list order,
+    // every column, the titles at the top of each page, the texts wrapped, no buttons. The list on
+    // screen draws only the rows in view, so the printed one is a table of its own, made for the
+    // print and emptied after it.
+    const printTable = document.createElement("table");
+    printTable.id = "print-list";
+    printTable.className = "print-list";
+    printTable.setAttribute("aria-hidden", "true");
+    document.body.append(printTable);
+
+    function fillPrintTable(rowsCells, note) {
+        const head = document.createElement("thead");
+        const titles = document.createElement("tr");
+        for (const column of core.columns) {
+            const th = document.createElement("th");
+            th.textContent = column.title;
+            titles.append(th);
+        }
+        head.append(titles);
+        const body = document.createElement("tbody");
+        for (const cells of rowsCells) {
+            const tr = document.createElement("tr");
+            for (const text of cells) {
+                const td = document.createElement("td");
+                td.textContent = text;
+                tr.append(td);
+            }
+            body.append(tr);
+        }
+        const caption = document.createElement("caption");
+        caption.textContent = note ? `${list.tableName}: ${note}` : list.tableName;
+        printTable.replaceChildren(caption, head, body);
+        document.documentElement.style.setProperty("--print-name", JSON.stringify(list.tableName));
+    }
+
+    // Every row's cells in list order, asked of the worker a block at a time; null if it failed.
+    async function allRowsCells() {
+        const block = 5000;
+        const all = [];
+        for (let from = 0; from < list.rowCount; from += block) {
+            const indexes = new Uint32Array(Math.min(block, list.rowCount - from));
+            indexes.forEach((_, i) => { indexes[i] = rowAt(from + i); });
+            const reply = await post({ type: "rows", rows: indexes });
+            if (!reply.rows || reply.rows.rows !== indexes.length)
+                return null;
+            const rows = reply.rows;
+            for (let i = 0; i < rows.rows; ++i) {
+                const cells = [];
+                for (let c = 0; c < columnCount; ++c) {
+                    const index = i * columnCount + c;
+                    const begin = index === 0 ? 0 : rows.cellEnds[index - 1];
+                    cells.push(utf16.decode(rows.cells.subarray(begin, rows.cellEnds[index])));
+                }
+                all.push(cells);
+            }
+        }
+        return all;
+    }
+
+    let printPrepared = false;
+    let printPreparing = false;
+
+    // Ctrl+P: every row is fetched first, then the browser prints. A second press while the
+    // first prepares is the same one.
+    async function printList() {
+        if (printPreparing)
+            return;
+        printPreparing = true;
+        announce(`Preparing ${list.rowCount} row${list.rowCount === 1 ? "" : "s"} for printing`);
+        const ticket = list.ticket;
+        const rows = await allRowsCells();
+        printPreparing = false;
+        if (!rows || ticket !== list.ticket)
+            return;
+        fillPrintTable(rows);
+        printPrepared = true;
+        window.print();
+    }
+
+    const listShown = () => !ui.listView.hidden;
+
+    document.addEventListener("keydown", (event) => {
+        if (!listShown() || !(event.ctrlKey || event.metaKey) || event.altKey ||
+            event.key.toLowerCase() !== "p" || ui.message.open)
+            return;
+        event.preventDefault();
+        printList();
+    });
+
+    // The browser's menu: the rows the page holds, which for most tables is all of them; for a
+    // longer one the print says how to print it whole.
+    window.addEventListener("beforeprint", () => {
+        if (!listShown() || printPrepared)
+            return;
+        const rows = [];
+        let all = true;
+        for (let position = 0; position < list.rowCount && all; ++position) {
+            const shown = list.shown.get(rowAt(position));
+            if (shown)
+                rows.push(shown.cells);
+            else
+                all = false;
+        }
+        fillPrintTable(all ? rows : [], all ? "" : `${list.rowCount} plot styles: press Ctrl+P ` +
+                                                   "in the page to print them all.");
+    });
+
+    window.addEventListener("afterprint", () => {
+        printPrepared = false;
+        printTable.replaceChildren();
     });
 
     // ---- Choosing a file -----------------------------------------------------------------------
@@ -634,9 +860,56 @@
             if (!params.files || params.files.length === 0)
                 return;
             await ready;
-            loadFile(await params.files[0].getFile());
+            const file = await params.files[0].getFile();
+            await loadFile(file);
+            // The page shows one table: the others are named as not opened, after any message
+            // of the load.
+            const others = params.files.length - 1;
+            if (others === 0)
+                return;
+            if (ui.message.open)
+                await new Promise((resolve) => ui.message.addEventListener("close", resolve,
+                                                                            { once: true }));
+            showMessage(`Only ${file.name} was opened. The other ${others === 1 ? "file was"
+                : `${others} files were`} not opened: open them one at a time.`);
         });
     }
+
+    // ---- The code page ----------------------------------------------------------------------------
+
+    // "Automatic" (the browser's language decides, as the desktop's locale does) or one of the
+    // code pages the core reads. The choice is the address's ?codepage=, so that a page started
+    // anew, a new worker or a bookmark keeps it; choosing one reloads the shown table with it.
+    function fillCodePages() {
+        if (!core.codePages)
+            return;
+        const automatic = document.createElement("option");
+        automatic.value = "";
+        automatic.textContent = "Automatic";
+        const options = core.codePages.map(({ number, name }) => {
+            const option = document.createElement("option");
+            option.value = String(number);
+            option.textContent = `${number} ${name}`;
+            return option;
+        });
+        ui.codePage.replaceChildren(automatic, ...options);
+        const asked = new URLSearchParams(location.search).get("codepage") || "";
+        ui.codePage.value = options.some((option) => option.value === asked) ? asked : "";
+        ui.codePageChoice.hidden = false;
+    }
+
+    ui.codePage.addEventListener("change", async () => {
+        const value = ui.codePage.value;
+        const url = new URL(location.href);
+        if (value)
+            url.searchParams.set("codepage", value);
+        else
+            url.searchParams.delete("codepage");
+        history.replaceState(history.state, "", url);
+        await post({ type: "codepage", language: navigator.language || "", codePage: value });
+        if (list.file)
+            loadFile(list.file);
+    });
 
     // ---- Views ---------------------------------------------------------------------------------
 
@@ -678,7 +951,7 @@
     // ---- Start -------------------------------------------------------------------------------
 
     window.dovadude = {
-        ui, list, post, showMessage, announce, showView, views, hooks, ready, versioned,
+        ui, list, post, rowAt, render, fillStyleList, showListStatus, showMessage, announce, showView, views, hooks, ready, versioned,
         downloadName, save, core: () => core,
     };
 
@@ -696,6 +969,7 @@
         ui.contact.href = core.mailLink;
         ui.messageCaption.textContent = core.applicationName;
         buildColumns();
+        fillCodePages();
         fillStyleList();
         ui.browse.addEventListener("click", browse);
         ui.output.addEventListener("click", output);

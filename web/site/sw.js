@@ -2,8 +2,9 @@
 // scripts/build-web writes the build's version and each file's SHA-256 below. The page asks for
 // its files under its version (app.js?v=...), so a page only ever runs with the files of its own
 // build: those are taken from this build's cache, or from the network when they are of another
-// build. The page itself comes from the network while there is one (so a new build shows at the
-// next load), else from the cache.
+// build. The page itself comes from the network while it answers with the page (so a new build
+// shows at the next load), else from the cache: with no network, and when the server answers with
+// an error page.
 "use strict";
 
 const VERSION = "@VERSION@";
@@ -41,16 +42,39 @@ self.addEventListener("activate", (event) => {
     })());
 });
 
+// The network's answer unless it failed or is an error page (a server that answers 404 or 503
+// while it is being changed, say): then the kept copy, where there is one.
+async function networkElseKept(request, keptName) {
+    let response = null;
+    try {
+        response = await fetch(request);
+        if (response.ok)
+            return response;
+    } catch {
+        // No network: the kept copy.
+    }
+    const kept = keptName && await (await caches.open(CACHE)).match(keptName);
+    return kept || response || Response.error();
+}
+
+// A file of this build that is asked for as it is named (the manifest, the icons), by the name
+// it is kept under; none for the rest.
+function keptName(url) {
+    const name = url.pathname.slice(new URL(self.registration.scope).pathname.length);
+    return FILES.some(([file, , versioned]) => file === name && !versioned) ? name : null;
+}
+
 self.addEventListener("fetch", (event) => {
     const request = event.request;
-    if (request.method !== "GET" || new URL(request.url).origin !== location.origin)
+    const url = new URL(request.url);
+    if (request.method !== "GET" || url.origin !== location.origin)
         return;
     if (request.mode === "navigate") {
-        event.respondWith(fetch(request).catch(async () => {
-            const page = await (await caches.open(CACHE)).match("index.html");
-            return page || Response.error();
-        }));
+        event.respondWith(networkElseKept(request, "index.html"));
         return;
     }
-    event.respondWith(caches.match(request).then((hit) => hit || fetch(request)));
+    // The files asked for under this build's version come from the cache; others (another
+    // build's) from the network.
+    event.respondWith(caches.match(request).then((hit) => hit ||
+                                                  networkElseKept(request, keptName(url))));
 });

@@ -1,6 +1,7 @@
 // The page's worker: runs the core (dovadude-core.js, joined in front of this file by the page)
-// so that a huge or hostile file never holds up the page. It keeps nothing between requests but
-// the table of the chart on show: the rows live in the page, which sends them back for Output.
+// so that a huge or hostile file never holds up the page. It keeps the table that the list shows
+// (the page asks for the cells of the rows it draws, and for Output's and the copy's text) and the
+// table of the chart on show.
 "use strict";
 
 let core = null;
@@ -51,16 +52,51 @@ function fileReader(file) {
     };
 }
 
-function load(id, file) {
+// Loads `file` for the list, with the cells of its first `firstRows` rows. A failed load leaves
+// the table the list shows.
+function load(id, file, firstRows) {
     const outcome = core.outcomeBeforeReading(file.size);
     if (outcome !== loaded)
         return postMessage({ id, outcome });
-    const result = core.load(fileReader(file));
-    const reply = { id, outcome: result.outcome, rows: result.rows,
-                    cells: result.cells.slice(), cellEnds: result.cellEnds.slice(),
-                    colors: result.colors.slice() };
+    const result = core.load(fileReader(file), firstRows);
+    const reply = { id, outcome: result.outcome };
+    if (result.outcome === loaded) {
+        Object.assign(reply, { count: result.count, status: result.status,
+                               first: copyRows(result.first) });
+    }
     core.release();
-    postMessage(reply, [reply.cells.buffer, reply.cellEnds.buffer, reply.colors.buffer]);
+    postMessage(reply, reply.first ? rowsTransfer(reply.first) : []);
+}
+
+function copyRows(rows) {
+    return { rows: rows.rows, cells: rows.cells.slice(), cellEnds: rows.cellEnds.slice(),
+             colors: rows.colors.slice() };
+}
+const rowsTransfer = (rows) => [rows.cells.buffer, rows.cellEnds.buffer, rows.colors.buffer];
+
+// Calls `use(pointer, count)` with the row indexes `indexes` (a Uint32Array) in the core's memory;
+// null when there is no room.
+function withIndexes(indexes, use) {
+    const pointer = copyIn(indexes);
+    if (!pointer)
+        return null;
+    try {
+        return use(pointer, indexes.length);
+    } finally {
+        core._free(pointer);
+    }
+}
+
+function rows(id, indexes) {
+    const shown = withIndexes(indexes, (pointer, count) => copyRows(core.rows(pointer, count)));
+    core.release();
+    if (!shown)
+        return postMessage({ id });
+    postMessage({ id, rows: shown }, rowsTransfer(shown));
+}
+
+function copy(id, indexes) {
+    postMessage({ id, text: withIndexes(indexes, (pointer, count) => core.copy(pointer, count)) });
 }
 
 // Both files loaded and compared by the core; each load's outcome, and the comparison when both
@@ -98,24 +134,22 @@ function chart(id, request) {
                 pages.map((bytes) => bytes.buffer));
 }
 
-function csv(id, cells, cellEnds) {
-    const cellsPointer = copyIn(cells);
-    const endsPointer = copyIn(cellEnds);
-    if (!cellsPointer || !endsPointer) {
-        core._free(cellsPointer);
-        core._free(endsPointer);
-        return postMessage({ id });
-    }
-    const view = core.csv(cellsPointer, cells.length, endsPointer, cellEnds.length);
-    core._free(cellsPointer);
-    core._free(endsPointer);
-    const bytes = view.slice();
+// Output's bytes: of the rows at `indexes` in that order, or of every row when there are none.
+function csv(id, indexes) {
+    const view = indexes ? withIndexes(indexes, (pointer, count) => core.csv(pointer, count, false))
+                         : core.csv(0, 0, true);
+    const bytes = view && view.slice();
     core.release();
-    postMessage({ id, bytes }, [bytes.buffer]);
+    postMessage({ id, bytes }, bytes ? [bytes.buffer] : []);
 }
 
-onmessage = async (event) => {
-    const request = event.data;
+// One request at a time, in the order they came: those that come while the core starts wait.
+let queue = Promise.resolve();
+onmessage = (event) => {
+    queue = queue.then(() => serve(event.data));
+};
+
+async function serve(request) {
     try {
         if (request.type === "init") {
             core = await DovadudeCore({
@@ -131,7 +165,16 @@ onmessage = async (event) => {
             postMessage({ id: request.id, core: description, codePage });
             core.warmUp();
         } else if (request.type === "load") {
-            load(request.id, request.file);
+            load(request.id, request.file, request.firstRows || 0);
+        } else if (request.type === "rows") {
+            rows(request.id, request.rows);
+        } else if (request.type === "copy") {
+            copy(request.id, request.rows);
+        } else if (request.type === "codepage") {
+            postMessage({ id: request.id,
+                          codePage: core.useBrowserCodePage(request.language, request.codePage) });
+        } else if (request.type === "status") {
+            postMessage({ id: request.id, status: core.status(request.shown) });
         } else if (request.type === "compare") {
             compareFiles(request.id, request.first, request.second);
         } else if (request.type === "chart") {
@@ -141,9 +184,9 @@ onmessage = async (event) => {
             core.chartClose();
             postMessage({ id: request.id });
         } else if (request.type === "csv") {
-            csv(request.id, request.cells, request.cellEnds);
+            csv(request.id, request.rows || null);
         }
     } catch (error) {
         crashed(request.id);
     }
-};
+}
