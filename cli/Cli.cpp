@@ -208,6 +208,20 @@ void KeepFreedMemory() {
 #endif
 }
 
+// Where writing `target` lands: the file that its chain of symbolic links ends at, whether that
+// exists yet or not (a batch puts its outputs in place only at its end).
+fs::path WrittenPath(fs::path target) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+        const fs::path link = fs::read_symlink(target, error);
+        if (error)
+            break;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    const fs::path resolved = fs::weakly_canonical(target, error);
+    return error ? target.lexically_normal() : resolved;
+}
+
 // The name of a file's output in a batch: its own without the extension; standard input's is
 // "stdin".
 fs::path OutputStem(const std::string& file) {
@@ -235,7 +249,7 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
     };
     std::vector<Pending> pending;
     int status = ExitSuccess;
-    std::map<fs::path, std::string> claimed; // output name -> the input it is written from
+    std::map<fs::path, std::string> claimed; // where an output lands -> the input it came from
     std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
     KeepFreedMemory();
     std::vector<fs::path> paths;
@@ -254,7 +268,8 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
             if (!table)
                 return ExitFileFailed;
             const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);
-            auto earlier = claimed.find(target);
+            const fs::path written = WrittenPath(target);
+            auto earlier = claimed.find(written);
             if (earlier == claimed.end() && existing) {
                 const auto same = claimedFiles.find(*existing);
                 earlier = same == claimedFiles.end() ? claimed.end() : claimed.find(same->second);
@@ -272,9 +287,9 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
                 ReportWriteFailure(target, *output, err);
                 return ExitFileFailed;
             }
-            claimed.emplace(target, file);
+            claimed.emplace(written, file);
             if (existing)
-                claimedFiles.emplace(*existing, target.string());
+                claimedFiles.emplace(*existing, written.string());
             writeback.Start(output->PendingPath());
             pending.push_back({std::move(output), target});
             return ExitSuccess;

@@ -381,12 +381,12 @@ await test("the keyboard reaches every control and selects rows", async () => {
     await dropFile(page, fixture("named-3.stb"));
     await waitForLoad(page, 1);
     const order = [];
-    for (let i = 0; i < 8; ++i) {
+    for (let i = 0; i < 9; ++i) {
         await page.keyboard.press("Tab");
         order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assertEqual(order.slice(0, 7),
-                ["path", "browse", "output", "styles", "compare", "chart", "contact"],
+    assertEqual(order.slice(0, 8),
+                ["path", "codepage", "browse", "output", "styles", "compare", "chart", "contact"],
                 "tab order");
     await page.focus("#styles");
     await page.keyboard.press("Home");
