@@ -2,16 +2,20 @@
 
 #include <array>
 #include <new>
+#include <numeric>
 #include <vector>
 
 #include "CopiedText.h"
 #include "CsvContent.h"
+#include "DialogActions.h"
 #include "DialogTemplate.h"
 #include "MailLink.h"
+#include "MemoryBudget.h"
 #include "PlotStyleFile.h"
 #include "Resource.h"
 #include "StyleColumns.h"
 #include "TextFile.h"
+#include "ViewerTools.h"
 
 namespace {
 
@@ -43,7 +47,65 @@ constexpr ui::FileDialogRequest kOutputRequest{
     .m_bOverwritePrompt = true,
 };
 
+// Lowers the budget of the loads made while it lives, so that the list's rows fit beside any
+// table the load admits: a style takes at least its record, and the list kListBytesPerRow more.
+class CListRoomInBudget {
+public:
+    CListRoomInBudget() {
+        plotstyle::CapLoadMemoryBudgetOnThisThread(0);
+        const std::size_t whole = plotstyle::LoadMemoryBudget();
+        constexpr std::size_t record = sizeof(CColorStyle);
+        plotstyle::CapLoadMemoryBudgetOnThisThread(whole / (record + ui::kListBytesPerRow) *
+                                                   record);
+    }
+    ~CListRoomInBudget() { plotstyle::CapLoadMemoryBudgetOnThisThread(0); }
+    CListRoomInBudget(const CListRoomInBudget&) = delete;
+    CListRoomInBudget& operator=(const CListRoomInBudget&) = delete;
+};
+
+ui::MenuItem Action(int nId, std::u16string_view text, std::u16string_view shortcut,
+                    bool bEnabled) {
+    ui::MenuItem item;
+    item.m_nId = nId;
+    item.m_strText = text;
+    item.m_strShortcut = shortcut;
+    item.m_bEnabled = bEnabled;
+    return item;
+}
+
+ui::MenuItem Separator() {
+    return {};
+}
+
 } // namespace
+
+std::u16string AboutText() {
+    std::u16string text = u"Dovadude " DOVADUDE_VERSION u"\n\nSupport: ";
+    text += content::SupportAddress();
+    text += u"\n\nCopyright \u00A9 Dezeziri. All rights reserved. No licence to copy, change or "
+            u"pass on this software has been published.";
+    return text;
+}
+
+std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown) {
+    const std::size_t total = table.m_arrStyles.GetSize();
+    const auto number = [](std::size_t value) {
+        std::u16string digits;
+        do {
+            digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+            value /= 10;
+        } while (value != 0);
+        return digits;
+    };
+    std::u16string text;
+    if (nShown != total)
+        text += number(nShown) + u" of ";
+    text += number(total) + (total == 1 ? u" plot style" : u" plot styles");
+    text += table.m_bAciTableAvailable != 0 ? u" \u00B7 colour-dependent" : u" \u00B7 named";
+    text += table.m_nLineweightDisplayUnits == 1 ? u" \u00B7 lineweights in inches"
+                                                 : u" \u00B7 lineweights in millimetres";
+    return text;
+}
 
 CDovadudeDlg::CDovadudeDlg(ui::IUiLayer& ui)
     : m_ui(ui), m_hIcon(ui.LoadIconResource(IDR_MAINFRAME)) {}
@@ -95,6 +157,21 @@ void CDovadudeDlg::OnCommand(int nId) {
     case ID_EDIT_SELECT_ALL:
         m_listStyles->SelectAllItems();
         break;
+    case ID_FILE_EXPORT:
+        OnFileExport();
+        break;
+    case ID_FILE_PRINT:
+    case ID_FILE_COMPARE:
+    case ID_VIEW_PEN_CHART:
+        OpenViewerTool(nId);
+        break;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        break;
+    case ID_EDIT_FIND:
+        if (HasTable())
+            m_pWindow->ShowFindField(true);
+        break;
     case IDOK:
         OnOK();
         break;
@@ -140,12 +217,21 @@ void CDovadudeDlg::OpenPlotStyleFile(const std::u16string& path) {
     FillStyleList();
 }
 
-void CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
-    const plotstyle::LoadOutcome outcome =
-        plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable);
-    if (outcome != plotstyle::LoadOutcome::Loaded)
+bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
+    plotstyle::LoadOutcome outcome;
+    {
+        const CListRoomInBudget room;
+        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable);
+    }
+    if (outcome != plotstyle::LoadOutcome::Loaded) {
         m_ui.ShowMessage(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
                          ui::MessageIcon::Warning);
+        return false;
+    }
+    // Until FillStyleList the list shows positions of the table that was; it draws nothing in
+    // between, and a position past the end shows an empty row.
+    m_strLoadedPath = path;
+    return true;
 }
 
 void CDovadudeDlg::FillStyleList() {
@@ -153,24 +239,19 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->DeleteAllItems();
     bool filled = true;
     try {
-        int position = 0;
-        for (const CColorStyle& style : m_plotStyleTable.m_arrStyles) {
-            const int row = m_listStyles->InsertItem(position++, style.m_strName);
-            for (std::size_t column = 1; column < StyleColumns.size(); ++column)
-                m_listStyles->SetItemText(row, static_cast<int>(column),
-                                          FormatCellText(column, style, m_plotStyleTable));
-            // White is the table's "Use object color": no colour of its own to show.
-            const auto rgb = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFFu;
-            if (rgb != 0xFFFFFFu)
-                m_listStyles->SetItemSwatch(row, kColorColumn, rgb);
-        }
+        // The rows the list showed go first, so that the new ones have their memory.
+        std::vector<std::size_t>().swap(m_shownRows);
+        m_shownRows = ShownRows();
+        m_listStyles->SetRows(m_plotStyleTable, m_shownRows);
     } catch (const std::bad_alloc&) {
         // Part of a table would pass for the whole of it: the list shows nothing instead, and
         // the program goes on.
         m_listStyles->DeleteAllItems();
+        std::vector<std::size_t>().swap(m_shownRows);
         filled = false;
     }
     m_listStyles->ResumeDrawing();
+    UpdateStatusLine();
     if (!filled)
         m_ui.ShowMessage(m_pWindow,
                          plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
@@ -189,21 +270,18 @@ void CDovadudeDlg::OnBnClickedOutput() {
         return;
     }
 
-    const int columns = m_listStyles->GetColumnCount();
-    std::vector<std::u16string> fields(static_cast<std::size_t>(columns));
+    // The whole table in the file's order, whatever the list shows.
+    std::vector<std::u16string> fields = StyleColumnTitles();
     const auto writeLine = [&] {
         std::string line = content::CsvLine(fields);
         line += content::CsvLineEnd;
         return file.WriteString(line);
     };
-
-    for (int column = 0; column < columns; ++column)
-        fields[static_cast<std::size_t>(column)] = m_listStyles->GetColumnTitle(column);
     bool written = writeLine();
-    const int rows = m_listStyles->GetItemCount();
-    for (int row = 0; written && row < rows; ++row) {
-        for (int column = 0; column < columns; ++column)
-            fields[static_cast<std::size_t>(column)] = m_listStyles->GetItemText(row, column);
+    for (auto style = m_plotStyleTable.m_arrStyles.begin();
+         written && style != m_plotStyleTable.m_arrStyles.end(); ++style) {
+        for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+            fields[column] = FormatCellText(column, *style, m_plotStyleTable);
         written = writeLine();
     }
     const bool closed = file.Close();
@@ -216,25 +294,105 @@ void CDovadudeDlg::OnEditCopy() {
     const std::vector<int> selected = m_listStyles->GetSelectedItems();
     if (selected.empty())
         return;
-    const int columns = m_listStyles->GetColumnCount();
-    std::vector<std::u16string> titles;
-    for (int column = 0; column < columns; ++column)
-        titles.push_back(m_listStyles->GetColumnTitle(column));
     std::u16string text;
     try {
         std::vector<std::vector<std::u16string>> rows;
         rows.reserve(selected.size());
-        for (int row : selected) {
-            std::vector<std::u16string>& cells = rows.emplace_back();
-            for (int column = 0; column < columns; ++column)
-                cells.push_back(m_listStyles->GetItemText(row, column));
-        }
-        text = content::CopiedRowsText(titles, rows);
+        for (int row : selected)
+            if (row >= 0 && static_cast<std::size_t>(row) < m_shownRows.size())
+                rows.push_back(FormatStyleRow(
+                    m_plotStyleTable.m_arrStyles.GetAt(m_shownRows[static_cast<std::size_t>(row)]),
+                    m_plotStyleTable));
+        text = content::CopiedRowsText(StyleColumnTitles(), rows);
     } catch (const std::bad_alloc&) {
         // Too many rows for the memory there is: the clipboard keeps what it had.
         return;
     }
     m_ui.SetClipboardText(*m_pWindow, text);
+}
+
+void CDovadudeDlg::UpdateStatusLine() {
+    if (!HasTable()) {
+        m_pWindow->SetStatusText({});
+        return;
+    }
+    std::u16string text = StatusLineText(m_plotStyleTable, m_shownRows.size());
+    // A find text that cannot be read filters nothing away, and says why.
+    if (!m_filter.Error().empty())
+        text.append(u" \u00B7 ").append(m_filter.Error());
+    m_pWindow->SetStatusText(text);
+}
+
+std::vector<std::size_t> CDovadudeDlg::ShownRows() const {
+    std::vector<std::size_t> rows = FilterStyleRows(m_filter, m_plotStyleTable);
+    if (m_nSortColumn >= 0)
+        SortStyleRows(rows, m_plotStyleTable, static_cast<std::size_t>(m_nSortColumn),
+                      m_bSortDescending);
+    return rows;
+}
+
+void CDovadudeDlg::OnFindTextChanged(std::u16string_view text) {
+    m_filter = CStyleFilter(text);
+    if (HasTable())
+        FillStyleList();
+}
+
+void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
+    if (nListId != IDC_LIST_STYLES || nCol < 0 ||
+        static_cast<std::size_t>(nCol) >= StyleColumns.size())
+        return;
+    // Ascending, then descending, then the file's order again, as a spreadsheet's filter does.
+    if (nCol != m_nSortColumn) {
+        m_nSortColumn = nCol;
+        m_bSortDescending = false;
+    } else if (!m_bSortDescending) {
+        m_bSortDescending = true;
+    } else {
+        m_nSortColumn = -1;
+    }
+    m_listStyles->SetSortIndicator(nCol, m_nSortColumn < 0   ? ui::SortIndicator::None
+                                         : m_bSortDescending ? ui::SortIndicator::Descending
+                                                             : ui::SortIndicator::Ascending);
+    if (HasTable())
+        FillStyleList();
+}
+
+void CDovadudeDlg::OnFileExport() {
+    OpenViewerTool(ID_FILE_EXPORT);
+}
+
+void CDovadudeDlg::OnAppAbout() {
+    m_ui.ShowMessage(m_pWindow, AboutText(), ui::MessageIcon::Information);
+}
+
+void CDovadudeDlg::OpenViewerTool(int nCommandId) {
+    if (!HasTable())
+        return;
+    ui::IViewerTool* tool = m_ui.GetViewerTool(nCommandId);
+    if (tool == nullptr) {
+        m_ui.ShowMessage(m_pWindow, kNotAvailableText, ui::MessageIcon::Warning);
+        return;
+    }
+    tool->Open(*m_pWindow, ui::ShownTable{m_plotStyleTable, m_strLoadedPath, m_shownRows});
+}
+
+std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
+    const bool table = HasTable();
+    const bool rows = m_listStyles != nullptr && m_listStyles->GetItemCount() > 0;
+    const bool selected = rows && !m_listStyles->GetSelectedItems().empty();
+    std::vector<ui::MenuItem> items;
+    items.push_back(Action(ID_EDIT_COPY, actions::kCopy, u"Ctrl+C", selected));
+    items.push_back(Action(ID_EDIT_SELECT_ALL, actions::kSelectAll, u"Ctrl+A", rows));
+    items.push_back(Separator());
+    items.push_back(Action(ID_EDIT_FIND, actions::kFind, u"Ctrl+F", table));
+    items.push_back(Action(ID_FILE_COMPARE, actions::kCompareWith, {}, table));
+    items.push_back(Action(ID_VIEW_PEN_CHART, actions::kPenChart, {}, table));
+    items.push_back(Separator());
+    items.push_back(Action(ID_FILE_PRINT, actions::kPrint, u"Ctrl+P", table));
+    items.push_back(Action(ID_FILE_EXPORT, actions::kExport, u"Ctrl+E", table));
+    items.push_back(Separator());
+    items.push_back(Action(ID_APP_ABOUT, actions::kAbout, {}, true));
+    return items;
 }
 
 void CDovadudeDlg::OnBnClickedContactUs() {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "DovadudeUi.h"
+#include "ListCells.h"
 #include "PlotStyleTable.h"
+#include "StyleFilter.h"
 
 // The main dialog: the path field, the style list and the Browse, Output, Contact us and Close
-// buttons, over the UI layer. It owns the program's one table.
+// buttons, over the UI layer, and the viewer's actions around them. It owns the program's one
+// table and the order in which the list shows its styles.
 class CDovadudeDlg : public ui::IDialogEvents {
 public:
     explicit CDovadudeDlg(ui::IUiLayer& ui);
@@ -22,6 +26,9 @@ public:
     void OnCommand(int nId) override;
     void OnShown() override;
     void OnDropFiles(const std::vector<std::u16string>& paths) override;
+    std::vector<ui::MenuItem> GetActions() const override;
+    void OnFindTextChanged(std::u16string_view text) override;
+    void OnColumnClick(int nListId, int nCol) override;
 
     // A file to open once the window is on screen, as if chosen with Browse (a full path).
     void SetFileToOpen(std::u16string path) { m_strFileToOpen = std::move(path); }
@@ -31,18 +38,24 @@ public:
     void OnBnClickedOutput();
     // Ctrl+C in the list: the selected rows, with the titles first, as tab-separated text.
     void OnEditCopy();
+    // Export for spreadsheets: the shown rows as CSV (RFC 4180) or tab-separated text.
+    void OnFileExport();
+    void OnAppAbout();
 
     // Shows the path in the path field, loads the file and rebuilds the list: what Browse does
     // once a file is chosen.
     void OpenPlotStyleFile(const std::u16string& path);
 
     // Fills the table from the file; on failure tells the user and leaves the table as it was.
-    void LoadPlotStyleFile(const std::u16string& path);
+    // Returns whether the table now holds the file.
+    bool LoadPlotStyleFile(const std::u16string& path);
     // Replaces every row of the list by the rows of the table. When memory runs out on the way the
     // list is left empty and the user is told that the file is not a valid plot style table.
     void FillStyleList();
 
     const CPlotStyleTable& GetPlotStyleTable() const { return m_plotStyleTable; }
+    // The styles the list shows, in its order.
+    const std::vector<std::size_t>& GetShownRows() const { return m_shownRows; }
 
 protected:
     void DoDataExchange(ui::IDialogWindow& window);
@@ -50,15 +63,35 @@ protected:
     void OnCancel();
 
 private:
+    void OpenViewerTool(int nCommandId);
+    void UpdateStatusLine();
+    // The rows the list shows: the styles the find text matches, in the chosen order.
+    std::vector<std::size_t> ShownRows() const;
+    bool HasTable() const { return !m_strLoadedPath.empty(); }
+
     ui::IUiLayer& m_ui;
     ui::IconHandle m_hIcon;
     ui::IListControl* m_listStyles = nullptr; // bound from OnInitDialog until the run ends
     CPlotStyleTable m_plotStyleTable;
+    std::vector<std::size_t> m_shownRows; // what the list shows; it reads them while drawing
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
+    std::u16string m_strLoadedPath; // the file the table holds; empty before the first load
+    CStyleFilter m_filter;          // from the find field's text
+    int m_nSortColumn = -1;         // -1: the file's order
+    bool m_bSortDescending = false;
 };
 
 // The name that assistive technology reads for the style list.
 inline constexpr std::u16string_view kStyleListAccessibleName = u"Plot styles";
-// The column whose cells show a colour swatch.
-inline constexpr int kColorColumn = 2;
+
+// The message of a viewer action that this build does not have yet.
+inline constexpr std::u16string_view kNotAvailableText =
+    u"This action is not available in this version.";
+
+// The status line: how many styles the list shows of how many, the kind of table and the unit of
+// its lineweights ("255 plot styles · colour-dependent · lineweights in millimetres").
+std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown);
+
+// What "About Dovadude" says: the version, the support address and the licence.
+std::u16string AboutText();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "DialogTemplate.h"
+#include "PlotStyleTable.h"
 
 // The user interface layer under the dialog's logic: what the program needs of a window system,
 // shaped after what the logic relies on. Each platform implements it once (app/<platform>/); the
@@ -29,7 +31,20 @@ enum ListExtendedStyle : unsigned {
     kGridLines = 1u << 1,
 };
 
-// A report-view list: columns with titles, rows of texts. Positions count from 0.
+// How a list's title shows the order of its rows.
+enum class SortIndicator {
+    None,
+    Ascending,
+    Descending,
+};
+
+// The most memory a list may take for each row it shows, beside the table: the dialog leaves this
+// much of the load's memory budget free for every style, so that a table that loads can be shown.
+inline constexpr std::size_t kListBytesPerRow = 32;
+
+// A report-view list over a table: columns with titles, and rows that are styles of the table in
+// the order given. The list keeps no texts of its own: a cell's text and colour square are made
+// when it is drawn (ListCells.h). Positions count from 0.
 class IListControl {
 public:
     virtual ~IListControl() = default;
@@ -42,29 +57,39 @@ public:
     // The number of columns, as the list's header counts them.
     virtual int GetColumnCount() const = 0;
     virtual std::u16string GetColumnTitle(int nCol) const = 0;
+    virtual int GetColumnWidth(int nCol) const = 0;
+    virtual void SetColumnWidth(int nCol, int nWidthPixels) = 0;
 
+    // Shows the styles of `table` at the positions `rows`, in that order, and selects nothing.
+    // Both stay unchanged and alive until the next SetRows or DeleteAllItems. Throws
+    // std::bad_alloc when the list has no memory for its rows; it is then empty and usable.
+    virtual void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) = 0;
     virtual int GetItemCount() const = 0;
     virtual void DeleteAllItems() = 0;
-    // Inserts a row before nItem whose first cell holds the text; the other cells are empty. A
-    // position past the end appends. Returns the row's position. Throws std::bad_alloc when the
-    // list has no memory for the row; the list stays usable and can be emptied.
-    virtual int InsertItem(int nItem, std::u16string text) = 0;
-    // Sets one cell of an existing row; nSubItem 0 is the first column. Throws std::bad_alloc
-    // when the list has no memory for the text.
-    virtual void SetItemText(int nItem, int nSubItem, std::u16string text) = 0;
-    virtual std::u16string GetItemText(int nItem, int nSubItem) const = 0;
-    // Shows a small square of the colour (0xRRGGBB) with a thin border before a cell's text. The
-    // text stays as it is. Throws std::bad_alloc like SetItemText.
-    virtual void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) = 0;
 
     // The positions of the selected rows, in list order.
     virtual std::vector<int> GetSelectedItems() const = 0;
     virtual void SelectAllItems() = 0;
 
+    // Shows in a title which way the rows are sorted by that column; None on every title: the
+    // file's order.
+    virtual void SetSortIndicator(int nCol, SortIndicator order) { (void)nCol, (void)order; }
+
     // Stops repainting the list until ResumeDrawing; the list then repaints once. Changes in
     // between are free to be gathered and applied in one go.
     virtual void SuspendDrawing() = 0;
     virtual void ResumeDrawing() = 0;
+};
+
+// One entry of the viewer's action menu, as the dialog's logic decides it: the layer shows it
+// (with its text as accessible name) and hands m_nId to OnCommand when it is chosen.
+struct MenuItem {
+    int m_nId = 0;                     // 0 with no text: a separator
+    std::u16string m_strText;          // what the user sees and a screen reader reads
+    std::u16string_view m_strShortcut; // e.g. "Ctrl+C"; empty: none
+    bool m_bEnabled = true;
+    bool m_bChecked = false;         // the chosen one of a group (a code page)
+    std::vector<MenuItem> m_submenu; // not empty: the item opens this submenu
 };
 
 class IDialogWindow;
@@ -84,6 +109,13 @@ public:
     virtual void OnShown() {}
     // Files were dropped on the window: their full paths, in the order the system gave them.
     virtual void OnDropFiles(const std::vector<std::u16string>& paths) { (void)paths; }
+    // The action menu as it stands now; the layer asks each time it shows the menu or a
+    // shortcut is pressed, and sends only enabled items on.
+    virtual std::vector<MenuItem> GetActions() const { return {}; }
+    // The title of column nCol of the list nListId was clicked.
+    virtual void OnColumnClick(int nListId, int nCol) { (void)nListId, (void)nCol; }
+    // The text of the find field changed (the field is shown by ShowFindField).
+    virtual void OnFindTextChanged(std::u16string_view text) { (void)text; }
 };
 
 // A dialog window built from a DialogTemplate, valid from OnInitDialog until the run has ended.
@@ -99,13 +131,18 @@ public:
     virtual void SetIcon(IconHandle icon, bool bBigIcon) = 0;
     // The name that assistive technology reads for the control with this id.
     virtual void SetAccessibleName(int nId, std::u16string_view name) = 0;
+    // The line below the list that says what it shows.
+    virtual void SetStatusText(std::u16string_view text) { (void)text; }
+    // Shows the find field above the list with the focus in it, or hides and empties it.
+    virtual void ShowFindField(bool bShow) { (void)bShow; }
     // Ends the modal run; DoModal then returns nResult.
     virtual void EndDialog(int nResult) = 0;
 };
 
 enum class MessageIcon {
-    Warning, // the exclamation mark
-    Stop,    // the stop sign
+    Warning,     // the exclamation mark
+    Stop,        // the stop sign
+    Information, // the "i" of a notice
 };
 
 // One entry of a file dialog's type list, as the user sees it and the file names it shows.
@@ -119,9 +156,12 @@ struct FileDialogRequest {
     std::u16string_view m_strDefaultExtension; // handed to the dialog as it is, e.g. "*.csv"
     std::span<const FileFilter> m_filters;     // shown first to last, the first one chosen
     bool m_bHideReadOnly;                      // no "open as read-only" check box
-    bool m_bFileMustExist;   // false: a typed name of a missing file is accepted too
-    bool m_bOverwritePrompt; // ask before an existing file is chosen for saving
+    bool m_bFileMustExist;                  // false: a typed name of a missing file is accepted too
+    bool m_bOverwritePrompt;                // ask before an existing file is chosen for saving
+    std::u16string_view m_strFileName = {}; // the name proposed in the dialog; empty: none
 };
+
+class IViewerTool;
 
 class IUiLayer {
 public:
@@ -164,6 +204,36 @@ public:
 
     // The file system's own name of a path as the file dialogs return it.
     virtual std::filesystem::path SystemPath(std::u16string_view path) const = 0;
+
+    // What runs the action with this command id (ID_FILE_PRINT, ID_FILE_COMPARE,
+    // ID_VIEW_PEN_CHART), owned by the layer; null where the layer has none.
+    virtual IViewerTool* GetViewerTool(int nCommandId) {
+        (void)nCommandId;
+        return nullptr;
+    }
+
+    // A modal box with a fixed sentence and its detail (the file's name and why), like
+    // ShowMessage; where the platform has no place for a detail it follows as a paragraph.
+    virtual void ShowMessageWithDetail(IDialogWindow* owner, std::u16string_view text,
+                                       std::u16string_view detail, MessageIcon icon) {
+        if (detail.empty()) {
+            ShowMessage(owner, text, icon);
+            return;
+        }
+        std::u16string whole(text);
+        whole.append(u"\n\n").append(detail);
+        ShowMessage(owner, whole, icon);
+    }
+
+    // Remembered settings, kept where the platform keeps a user's settings: the value under the
+    // key, or nothing when none is kept.
+    virtual std::optional<std::u16string> ReadSetting(std::u16string_view key) const {
+        (void)key;
+        return std::nullopt;
+    }
+    virtual void WriteSetting(std::u16string_view key, std::u16string_view value) {
+        (void)key, (void)value;
+    }
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSamples.h"
+#include "ChangeGroups.h"
 #include "PlotStyleFile.h"
 #include "TableDiff.h"
 
@@ -39,14 +40,22 @@ CPlotStyleTable NextRelease(std::size_t recolourEvery) {
     return next;
 }
 
-void Compare(benchmark::State& state, std::size_t recolourEvery, bool colorDependent) {
+// The per-style comparison, or the same with its differences grouped (what the reports show
+// first); the grouping is meant to cost at most as much again.
+void Compare(benchmark::State& state, std::size_t recolourEvery, bool colorDependent,
+             bool grouped = false) {
     CPlotStyleTable first = Loaded();
     CPlotStyleTable second = NextRelease(recolourEvery);
     first.m_bAciTableAvailable = second.m_bAciTableAvailable = colorDependent ? 1 : 0;
     std::size_t differences = 0;
     for (auto _ : state) {
-        const compare::CTableDiff diff = compare::CompareTables(first, second);
-        differences = diff.m_styles.size();
+        if (grouped) {
+            const compare::CGroupedDiff diff = compare::GroupTableDiff(first, second);
+            differences = diff.m_styles.size();
+        } else {
+            const compare::CTableDiff diff = compare::CompareTables(first, second);
+            differences = diff.m_styles.size();
+        }
         benchmark::DoNotOptimize(differences);
     }
     state.counters["styles"] = static_cast<double>(first.m_arrStyles.GetSize());
@@ -64,8 +73,21 @@ void BM_Compare_Named100000_EveryStyleRecoloured(benchmark::State& state) {
     Compare(state, 1, false);
 }
 
+void BM_Compare_Named100000_ByName_Grouped(benchmark::State& state) {
+    Compare(state, 50, false, true);
+}
+void BM_Compare_Named100000_ByPosition_Grouped(benchmark::State& state) {
+    Compare(state, 50, true, true);
+}
+void BM_Compare_Named100000_EveryStyleRecoloured_Grouped(benchmark::State& state) {
+    Compare(state, 1, false, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_Compare_Named100000_ByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_Named100000_ByPosition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compare_Named100000_EveryStyleRecoloured)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_Named100000_ByName_Grouped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_Named100000_ByPosition_Grouped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_Named100000_EveryStyleRecoloured_Grouped)->Unit(benchmark::kMillisecond);

@@ -91,6 +91,7 @@ public:
         cairo_set_line_cap(m_cr, caps[static_cast<int>(line.cap)]);
         cairo_set_line_join(m_cr, joins[static_cast<int>(line.join)]);
         cairo_set_miter_limit(m_cr, 10);
+        cairo_set_dash(m_cr, &line.dash, line.dash > 0 ? 1 : 0, 0);
         cairo_stroke(m_cr);
     }
     void Fill(const FilledPolygon& polygon) override {

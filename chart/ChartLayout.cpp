@@ -15,15 +15,16 @@ namespace {
 constexpr double kSideMargin = 8;
 constexpr double kTopMargin = 10;
 constexpr double kBottomMargin = 10;
-constexpr double kTitlesTop = 23;
+constexpr double kTitlesTop = 24;
 constexpr double kTitlesHeight = 6.5;
 constexpr double kRowsTop = kTitlesTop + kTitlesHeight;
-constexpr double kFootHeight = 6;
+constexpr double kFootHeight = 9;
 constexpr double kRowHeight = 8.5;
 constexpr double kCellPadding = 0.6;
 
 constexpr double kTitleSize = 4.5;
-constexpr double kSubtitleSize = 2.8;
+constexpr double kSubtitleSize = 2.4;
+constexpr double kLegendSize = 1.7;
 constexpr double kHeadingSize = 1.9;
 constexpr double kNameSize = 2.6;
 constexpr double kDescriptionSize = 2.1;
@@ -104,33 +105,110 @@ FilledPolygon Diamond(Point from, Point to, double half, Rgb color) {
             color};
 }
 
+LineCap CapOf(const CColorStyle& style) {
+    return style.m_nEndStyle == 0 || style.m_nEndStyle == 3 ? LineCap::Butt
+           : style.m_nEndStyle == 1                         ? LineCap::Square
+                                                            : LineCap::Round;
+}
+
+LineJoin JoinOf(const CColorStyle& style) {
+    return style.m_nJoinStyle == 0                              ? LineJoin::Miter
+           : style.m_nJoinStyle == 1 || style.m_nJoinStyle == 3 ? LineJoin::Bevel
+                                                                : LineJoin::Round;
+}
+
+// The style's ends and join on a path; diamond ends and joins have no stroke of their own: a
+// butt end or a bevel with a diamond on it.
+void PutStroke(std::vector<Shape>& shapes, const CColorStyle& style,
+               const std::vector<Point>& points, double lineWidth, Rgb color) {
+    shapes.push_back(Polyline{points, lineWidth, CapOf(style), JoinOf(style), color});
+    const double half = lineWidth / 2;
+    const Point start = points.front();
+    const Point next = points[1];
+    const Point end = points.back();
+    const Point before = points[points.size() - 2];
+    if (style.m_nEndStyle == 3) {
+        shapes.push_back(Diamond(start, {2 * start.x - next.x, 2 * start.y - next.y}, half, color));
+        shapes.push_back(Diamond(end, {2 * end.x - before.x, 2 * end.y - before.y}, half, color));
+    }
+    if (style.m_nJoinStyle == 3)
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            const Point bend = points[i];
+            const Point back = Along(bend, points[i - 1], 1);
+            const Point on = Along(bend, points[i + 1], 1);
+            shapes.push_back(Diamond(bend, {3 * bend.x - back.x - on.x, 3 * bend.y - back.y - on.y},
+                                     half, color));
+        }
+}
+
 // The line sample: a straight run, a bend and a rising run, with the style's ends and join.
-// Diamond ends and joins have no stroke of their own: a butt end or a bevel with a diamond on it.
 void PutLineSample(std::vector<Shape>& shapes, const CColorStyle& style, double left, double top,
                    double cellWidth, double lineWidth, Rgb color) {
     const Point start{left + 2.5, top + 6.3};
     const Point bend{left + cellWidth * 0.55, top + 6.3};
     const Point end{bend.x + 4, top + 1.7};
-    const bool diamondEnds = style.m_nEndStyle == 3;
-    const bool diamondJoin = style.m_nJoinStyle == 3;
-    const LineCap cap = style.m_nEndStyle == 0 || diamondEnds ? LineCap::Butt
-                        : style.m_nEndStyle == 1              ? LineCap::Square
-                                                              : LineCap::Round;
-    const LineJoin join = style.m_nJoinStyle == 0                  ? LineJoin::Miter
-                          : style.m_nJoinStyle == 1 || diamondJoin ? LineJoin::Bevel
-                                                                   : LineJoin::Round;
-    shapes.push_back(Polyline{{start, bend, end}, lineWidth, cap, join, color});
-    const double half = lineWidth / 2;
-    if (diamondEnds) {
-        shapes.push_back(Diamond(start, {2 * start.x - bend.x, 2 * start.y - bend.y}, half, color));
-        shapes.push_back(Diamond(end, {2 * end.x - bend.x, 2 * end.y - bend.y}, half, color));
+    PutStroke(shapes, style, {start, bend, end}, lineWidth, color);
+}
+
+// What the figures of a row mean, in two columns of two between `left` and `right`.
+void PutLegend(std::vector<Shape>& shapes, double left, double right) {
+    const double column = (right - left) / 2;
+    const double textWidth = column - 7;
+    const Rgb sample{0, 92, 175};
+    const auto item = [&](std::size_t at, const char* text) {
+        const double x = left + column * static_cast<double>(at % 2) + 6;
+        const double y = kTopMargin + 0.6 + 5.6 * static_cast<double>(at / 2);
+        const std::vector<std::string> lines = WrapText(text, textWidth, kLegendSize, false, 2);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            shapes.push_back(Text{x, y + 1.9 + 2.2 * static_cast<double>(i), kLegendSize, lines[i],
+                                  false, TextAlign::Left, kMuted});
+        return Point{x - 6, y};
+    };
+    const Point swatch =
+        item(0, "Swatch: the colour as it prints, screening and grayscale applied");
+    shapes.push_back(FilledRect{swatch.x, swatch.y, 4.5, 4, {128, 174, 215}});
+    shapes.push_back(FramedRect{swatch.x, swatch.y, 4.5, 4, kHairline * 1.5, kMuted});
+    const Point line = item(1, "Line: at the true lineweight (dashed: the object's lineweight)");
+    shapes.push_back(Polyline{{{line.x, line.y + 2}, {line.x + 4.5, line.y + 2}},
+                              0.5,
+                              LineCap::Butt,
+                              LineJoin::Miter,
+                              sample});
+    const Point corner = item(2, "Corner: the end and join styles, magnified 5\u00d7");
+    shapes.push_back(Polyline{{{corner.x, corner.y + 3.2},
+                               {corner.x + 3.2, corner.y + 3.2},
+                               {corner.x + 3.2, corner.y + 0.6}},
+                              1,
+                              LineCap::Round,
+                              LineJoin::Round,
+                              sample});
+    const Point object = item(3, "object: the drawing object's own colour applies");
+    shapes.push_back(FilledRect{object.x, object.y, 4.5, 4, kWhite});
+    shapes.push_back(Polyline{{{object.x, object.y + 4}, {object.x + 4.5, object.y}},
+                              kHairline * 2,
+                              LineCap::Butt,
+                              LineJoin::Miter,
+                              kRule});
+    shapes.push_back(FramedRect{object.x, object.y, 4.5, 4, kHairline * 1.5, kMuted});
+}
+
+// A ruler to check a printed sheet with: its length between the end ticks, a tick at each tenth.
+void PutScaleBar(std::vector<Shape>& shapes, double left, double y, Paper paper) {
+    const double length = ScaleBarLength(paper);
+    shapes.push_back(
+        Polyline{{{left, y}, {left + length, y}}, 0.2, LineCap::Butt, LineJoin::Miter, kInk});
+    for (int tick = 0; tick <= 10; ++tick) {
+        const double x = left + length * tick / 10;
+        shapes.push_back(Polyline{{{x, y + 0.1}, {x, y - (tick % 5 == 0 ? 1.8 : 1)}},
+                                  0.15,
+                                  LineCap::Butt,
+                                  LineJoin::Miter,
+                                  kInk});
     }
-    if (diamondJoin) {
-        const Point back = Along(bend, start, 1);
-        const Point up = Along(bend, end, 1);
-        shapes.push_back(
-            Diamond(bend, {3 * bend.x - back.x - up.x, 3 * bend.y - back.y - up.y}, half, color));
-    }
+    shapes.push_back(Text{left + length + 2.5, y + 0.2, kCellSize,
+                          std::string(paper == Paper::Letter ? "4 in" : "100 mm") +
+                              ": Print at 100 %, without fit to page",
+                          false, TextAlign::Left, kInk});
 }
 
 std::string Percent(const CColorStyle& style) {
@@ -195,8 +273,12 @@ std::optional<double> LineweightMillimetres(std::int32_t nLineweight,
     return table.m_arrCustomLineweights.GetAt(index);
 }
 
+double ScaleBarLength(Paper paper) {
+    return paper == Paper::Letter ? 4 * 25.4 : 100;
+}
+
 CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper)
-    : m_table(table), m_strFileName(DisplayText(fileName)), m_size(SizeOf(paper)) {
+    : m_table(table), m_strFileName(DisplayText(fileName)), m_paper(paper), m_size(SizeOf(paper)) {
     const double rowsHeight = m_size.height - kBottomMargin - kFootHeight - kRowsTop;
     m_nRowsPerPage = static_cast<std::size_t>(rowsHeight / kRowHeight);
     double fixed = 0;
@@ -211,18 +293,30 @@ CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileNa
     m_columnLeft.push_back(left);
 }
 
+CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
+                           std::vector<std::size_t> rows)
+    : CChartLayout(table, fileName, paper) {
+    m_rows = std::move(rows);
+    std::erase_if(m_rows, [&](std::size_t row) { return row >= table.m_arrStyles.GetSize(); });
+    m_bSelected = true;
+}
+
+std::size_t CChartLayout::StyleCount() const {
+    return m_bSelected ? m_rows.size() : m_table.m_arrStyles.GetSize();
+}
+
 std::size_t CChartLayout::PageCount() const {
-    const std::size_t styles = m_table.m_arrStyles.GetSize();
+    const std::size_t styles = StyleCount();
     return std::max<std::size_t>(1, (styles + m_nRowsPerPage - 1) / m_nRowsPerPage);
 }
 
 ChartPage CChartLayout::Page(std::size_t index) const {
     ChartPage page{index, m_size, Frame(index), {}};
     const std::size_t first = index * m_nRowsPerPage;
-    const std::size_t last = std::min(m_table.m_arrStyles.GetSize(), first + m_nRowsPerPage);
-    for (std::size_t style = first; style < last; ++style)
-        page.m_rows.push_back(
-            Row(style, kRowsTop + kRowHeight * static_cast<double>(style - first)));
+    const std::size_t last = std::min(StyleCount(), first + m_nRowsPerPage);
+    for (std::size_t shown = first; shown < last; ++shown)
+        page.m_rows.push_back(Row(m_bSelected ? m_rows[shown] : shown,
+                                  kRowsTop + kRowHeight * static_cast<double>(shown - first)));
     return page;
 }
 
@@ -231,18 +325,25 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
     const double left = kSideMargin;
     const double right = m_size.width - kSideMargin;
     const double width = right - left;
+    // The left of the header names the table; the right holds the legend on the first page.
+    const double headerWidth = width * 0.55;
     shapes.push_back(Text{left, kTopMargin + 4, kTitleSize,
-                          FitText("Pen chart: " + m_strFileName, width, kTitleSize, true), true,
-                          TextAlign::Left, kInk});
-    const std::size_t styles = m_table.m_arrStyles.GetSize();
+                          FitText("Pen chart: " + m_strFileName, headerWidth, kTitleSize, true),
+                          true, TextAlign::Left, kInk});
+    const std::size_t styles = StyleCount();
+    const std::size_t all = m_table.m_arrStyles.GetSize();
     const std::string summary =
         std::string(IsColorDependent(m_table) ? "Colour-dependent table" : "Named table") + ", " +
-        std::to_string(styles) + (styles == 1 ? " plot style" : " plot styles") +
+        (m_bSelected ? std::to_string(styles) + " of " + std::to_string(all) +
+                           (all == 1 ? " plot style" : " plot styles")
+                     : std::to_string(styles) + (styles == 1 ? " plot style" : " plot styles")) +
         ", lineweights in " +
         (m_table.m_nLineweightDisplayUnits == 1 ? "inches (in)" : "millimetres (mm)");
     shapes.push_back(Text{left, kTopMargin + 9.5, kSubtitleSize,
-                          FitText(summary, width, kSubtitleSize, false), false, TextAlign::Left,
-                          kMuted});
+                          FitText(summary, headerWidth, kSubtitleSize, false), false,
+                          TextAlign::Left, kMuted});
+    if (index == 0)
+        PutLegend(shapes, left + headerWidth + 4, right);
     for (std::size_t column = 0; column < ColumnCount; ++column) {
         const double cellLeft = m_columnLeft[column];
         const double cellWidth = m_columnLeft[column + 1] - cellLeft;
@@ -260,8 +361,11 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
         {{left, kRowsTop}, {right, kRowsTop}}, 0.25, LineCap::Butt, LineJoin::Miter, kInk});
     if (styles == 0)
         shapes.push_back(Text{left + kCellPadding, kRowsTop + 6, kNameSize,
-                              "This table has no plot styles.", false, TextAlign::Left, kMuted});
+                              m_bSelected ? "No plot style of this table was asked for."
+                                          : "This table has no plot styles.",
+                              false, TextAlign::Left, kMuted});
     const double foot = m_size.height - kBottomMargin;
+    PutScaleBar(shapes, left, foot - 4.6, m_paper);
     shapes.push_back(Text{left, foot, kCellSize,
                           FitText(m_strFileName, width / 2 - 15, kCellSize, false), false,
                           TextAlign::Left, kMuted});
@@ -332,11 +436,44 @@ ChartRow CChartLayout::Row(std::size_t position, double top) const {
             shapes.push_back(Text{cellLeft(LineColumn) + cellWidth(LineColumn) - kCellPadding,
                                   top + 8.1, kMarkSize, "> 2.5 mm", false, TextAlign::Right,
                                   kMuted});
+    } else if (style.m_nLineweight <= 0) {
+        // The object's lineweight: a thin dashed line, said in words.
+        const double left = cellLeft(LineColumn) + 2.5;
+        shapes.push_back(
+            Polyline{{{left, top + 3.6}, {left + cellWidth(LineColumn) - 5, top + 3.6}},
+                     kHairline * 2,
+                     LineCap::Butt,
+                     LineJoin::Miter,
+                     color.value_or(kInk),
+                     0.8});
+        shapes.push_back(Text{cellLeft(LineColumn) + cellWidth(LineColumn) / 2, top + 7.2,
+                              kMarkSize, "object lineweight", false, TextAlign::Center, kMuted});
     }
 
     cellText(LineweightColumn, DisplayText(FormatLineweightText(style.m_nLineweight, m_table)));
-    cellText(EndColumn, DisplayText(FormatEndStyleText(style)));
-    cellText(JoinColumn, DisplayText(FormatJoinStyleText(style)));
+    // The ends and the join, magnified in a corner across both cells with each name below; a
+    // style that leaves either to the object, or whose width is not known, has the names only.
+    const bool cornerShown = row.m_dLineMillimetres && style.m_nEndStyle >= 0 &&
+                             style.m_nEndStyle <= 3 && style.m_nJoinStyle >= 0 &&
+                             style.m_nJoinStyle <= 3;
+    if (cornerShown) {
+        const double width =
+            std::min(*row.m_dLineMillimetres * kCornerMagnification, kMaxCornerWidth);
+        const double startX = cellLeft(EndColumn) + 3;
+        const double bendX = cellLeft(JoinColumn) + cellWidth(JoinColumn) / 2;
+        const double baseY = top + 4.3;
+        PutStroke(shapes, style, {{startX, baseY}, {bendX, baseY}, {bendX, top + 1.6}}, width,
+                  color.value_or(kInk));
+        for (const auto& [column, name] : {std::pair{EndColumn, FormatEndStyleText(style)},
+                                           {JoinColumn, FormatJoinStyleText(style)}})
+            shapes.push_back(Text{
+                cellLeft(column) + cellWidth(column) / 2, top + 7.7, kCellSize,
+                FitText(DisplayText(name), cellWidth(column) - 2 * kCellPadding, kCellSize, false),
+                false, TextAlign::Center, kInk});
+    } else {
+        cellText(EndColumn, DisplayText(FormatEndStyleText(style)));
+        cellText(JoinColumn, DisplayText(FormatJoinStyleText(style)));
+    }
     const std::int32_t screening = style.m_nScreen;
     cellText(ScreeningColumn, Percent(style),
              ClampScreening(screening) == screening

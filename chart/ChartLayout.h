@@ -52,6 +52,7 @@ struct Polyline {
     LineCap cap;
     LineJoin join;
     Rgb color;
+    double dash = 0; // the length of each dash and of each gap; 0: a solid line
     bool operator==(const Polyline&) const = default;
 };
 
@@ -124,6 +125,12 @@ std::optional<double> LineweightMillimetres(std::int32_t nLineweight, const CPlo
 
 // The widest line sample drawn; a wider lineweight is drawn at this width and marked.
 inline constexpr double kMaxDrawnLineweight = 2.5;
+// The magnified corner shows the ends and the join at this many times the lineweight, up to
+// kMaxCornerWidth.
+inline constexpr double kCornerMagnification = 5;
+inline constexpr double kMaxCornerWidth = 2;
+// The scale bar at the foot of every page: 100 mm, or 4 inches on Letter.
+double ScaleBarLength(Paper paper);
 
 // The chart of one table on one paper size. Pages are laid out when asked for, one at a time, so
 // that a table of any size needs the memory of one page. The table must outlive the layout.
@@ -131,12 +138,17 @@ class CChartLayout {
 public:
     // `fileName` is shown in the header; bytes that are not UTF-8 are shown as U+FFFD.
     CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper);
+    // Only the styles at `rows` (positions in the table), in that order.
+    CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
+                 std::vector<std::size_t> rows);
 
     PaperSize Size() const { return m_size; }
     // The file's name as the header shows it: the title a document of the chart carries.
     const std::string& FileName() const { return m_strFileName; }
     std::size_t RowsPerPage() const { return m_nRowsPerPage; }
     std::size_t PageCount() const;
+    // The styles the chart shows.
+    std::size_t StyleCount() const;
     ChartPage Page(std::size_t index) const;
 
 private:
@@ -145,9 +157,12 @@ private:
 
     const CPlotStyleTable& m_table;
     std::string m_strFileName;
+    Paper m_paper;
     PaperSize m_size;
     std::size_t m_nRowsPerPage;
     std::vector<double> m_columnLeft; // left edge of each column, then the right edge of the last
+    std::vector<std::size_t> m_rows;  // the styles shown, when m_bSelected
+    bool m_bSelected = false;
 };
 
 // Text helpers the layout fits its texts with, shared with the back-ends' tests.

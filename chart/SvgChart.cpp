@@ -80,7 +80,8 @@ public:
                  Color(line.color) + "\" stroke-width=\"" + Number(line.width) +
                  "\" stroke-linecap=\"" + caps[static_cast<int>(line.cap)] +
                  "\" stroke-linejoin=\"" + joins[static_cast<int>(line.join)] +
-                 "\" stroke-miterlimit=\"10\"/>\n";
+                 "\" stroke-miterlimit=\"10\"" +
+                 (line.dash > 0 ? " stroke-dasharray=\"" + Number(line.dash) + '"' : "") + "/>\n";
     }
     void Fill(const FilledPolygon& polygon) override {
         m_out += "<polygon points=\"" + Points(polygon.points) + "\" fill=\"" +

@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "ChartCanvas.h"
+#include "ShowTable.h"
+#include "StyleFilter.h"
 #include "Usage.h"
+#include "Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,9 @@ fs::path PageFile(const fs::path& output, std::size_t page) {
     return output.parent_path() / name;
 }
 
+int Write(const ChartOptions& options, const fs::path& output, const chart::CChartLayout& layout,
+          const ChartFiles& files);
+
 } // namespace
 
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
@@ -100,14 +106,28 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
     command->add_option("--dpi", options.dpi, "Resolution of PNG pages, 20 to 600 (default 150)")
         ->type_name("DPI")
         ->check(CLI::Range(chart::kMinDpi, chart::kMaxDpi));
+    command
+        ->add_option("--style", options.styles,
+                     "Only the style named NAME (exactly), or, in a colour-dependent table, the "
+                     "style of colour NUMBER; repeat for more")
+        ->type_name("NAME|NUMBER")
+        ->allow_extra_args(false);
+    command
+        ->add_option("--where", options.where,
+                     "Only the styles that EXPR matches, as the viewer's filter reads it: words, "
+                     "column=value, column~text, column<value (also >, <=, >=)")
+        ->type_name("EXPR");
     command->footer("Examples:\n"
-                    "  dovadude-cli chart -o acad.pdf acad.ctb\n"
-                    "  dovadude-cli chart --paper letter -o acad.svg acad.ctb\n"
+                    "  dovadude-cli chart acad.ctb\n"
+                    "  dovadude-cli chart --where 'lineweight>=0.5' -o thick.pdf acad.ctb\n"
                     "  dovadude-cli chart --dpi 300 -o pens.png monochrome.ctb");
     command->callback([&options] {
         // A range check lets NaN through: no comparison with it is true.
         if (!std::isfinite(options.dpi))
             throw CLI::ValidationError("--dpi", "must be a number from 20 to 600");
+        if (const CStyleFilter filter(presentation::FromUtf8(options.where));
+            !filter.Error().empty())
+            throw CLI::ValidationError("--where", presentation::ToUtf8(filter.Error()));
         if (options.output.empty() && options.file == "-")
             throw CLI::ValidationError("OUT", "a chart of standard input needs -o OUT");
         const std::optional<chart::ChartFormat> format = FormatOf(options);
@@ -134,7 +154,32 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
     const std::optional<CPlotStyleTable> table = files.load();
     if (!table)
         return 1;
-    const chart::CChartLayout layout(*table, ShownName(options.file), PaperOf(options));
+    // The styles asked for, in the order asked, of those the filter matches.
+    std::vector<std::string> missing;
+    std::vector<std::size_t> rows;
+    if (options.styles.empty())
+        for (std::size_t row = 0; row < table->m_arrStyles.GetSize(); ++row)
+            rows.push_back(row);
+    else
+        rows = ChosenStyles(*table, options.styles, missing);
+    for (const std::string& name : missing)
+        files.note(options.file, MissingStyleMessage(name, *table));
+    const CStyleFilter filter(presentation::FromUtf8(options.where));
+    std::erase_if(
+        rows, [&](std::size_t row) { return !filter.Matches(table->m_arrStyles[row], *table); });
+    const chart::CChartLayout layout =
+        options.styles.empty() && filter.IsEmpty()
+            ? chart::CChartLayout(*table, ShownName(options.file), PaperOf(options))
+            : chart::CChartLayout(*table, ShownName(options.file), PaperOf(options),
+                                  std::move(rows));
+    const int written = Write(options, output, layout, files);
+    return written != 0 ? written : missing.empty() ? 0 : 1;
+}
+
+namespace {
+
+int Write(const ChartOptions& options, const fs::path& output, const chart::CChartLayout& layout,
+          const ChartFiles& files) {
     const chart::ChartFormat format = FormatOf(options).value_or(chart::ChartFormat::Pdf);
     if (format == chart::ChartFormat::Pdf)
         return files.write(
@@ -166,5 +211,7 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
                              std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
     return 0;
 }
+
+} // namespace
 
 } // namespace cli

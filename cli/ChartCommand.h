@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "PlotStyleTable.h"
 #include "TextSink.h"
@@ -21,6 +22,8 @@ struct ChartOptions {
     std::string format; // "pdf", "png", "svg", or empty: from the output's extension
     std::string paper = "a4";
     double dpi = 150;
+    std::vector<std::string> styles; // as show's --style: names, or colour numbers
+    std::string where;               // the list's filter expression; empty: every style
 };
 
 // How `chart` reads its table and writes its files, supplied by the program so that it loads,

@@ -35,11 +35,10 @@ int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffO
             if (!same)
                 WriteFilesDiffer(firstPath, secondPath, out);
         } else {
-            const compare::CDiffSummary summary =
-                WriteDetails(first, second, out, "", options.colored);
-            same = summary.Same();
-            if (!same)
-                out << Summary(summary) << '\n';
+            const Details details = WriteDetails(first, second, out, "", DetailsFor(options));
+            same = details.summary.Same();
+            if (!same && details.summaryLine)
+                out << Summary(details.summary) << '\n';
         }
     });
     if (!compared)
@@ -75,8 +74,10 @@ int Diff(fs::path first, fs::path second, const DiffOptions& options, std::ostre
 
 CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
     CLI::App* diff = app.add_subcommand(
-        "diff", "Compare two tables, or the tables of the same name in two folders. Exit "
-                "status: 0 same, 1 different, 2 trouble.");
+        "diff", "Compare two tables, or the tables of the same name in two folders: equal changes "
+                "together (one line for the same change in many styles), the summary last. Exit "
+                "status: 0 same, 1 "
+                "different, 2 trouble.");
     diff->add_option("FIRST", options.first,
                      "Plot style table file or folder; - for standard input")
         ->type_name("")
@@ -84,9 +85,19 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
     diff->add_option("SECOND", options.second, "Plot style table file or folder")
         ->type_name("")
         ->required();
-    CLI::Option* json = diff->add_flag("--json", options.json, "Print the differences as JSON");
+    CLI::Option* json = diff->add_flag(
+        "--json", options.json, "Print the differences as JSON: each style's, then the groups");
     diff->add_flag("-q,--brief", options.brief, "Say only whether they differ")->excludes(json);
-    diff->add_flag("--verbose", options.verbose, "With folders: each differing file's details");
+    // Which of these go together is checked when diff runs, so that --help lists no
+    // "Excludes:" whose order could change between two runs.
+    diff->add_flag(
+        "--by-style", options.byStyle,
+        "Each changed style with its changes, in table order, instead of equal changes together");
+    diff->add_flag("--stat", options.stat, "One line per field: how many styles changed it");
+    diff->add_flag("--visible", options.visible,
+                   "Leave out the changes that the list does not show, and say how many");
+    diff->add_flag("--verbose", options.verbose,
+                   "With folders: each differing file's details, in the form asked for");
     diff->add_flag("-r,--recursive", options.recursive, "With folders: descend into subfolders");
     diff->add_option("--color", options.color,
                      "Colour removed and added values: auto (on a terminal, unless NO_COLOR is "
@@ -102,6 +113,14 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
 
 int RunDiff(fs::path first, fs::path second, const DiffOptions& options, std::ostream& out,
             std::ostream& err) {
+    const int forms =
+        int{options.json} + int{options.brief} + int{options.byStyle} + int{options.stat};
+    if (forms > 1 || (options.visible && (options.json || options.brief || options.byStyle))) {
+        err << ProgramName
+            << ": diff: --json, -q, --by-style and --stat go alone, and --visible goes only with "
+               "--stat or the grouped report\n";
+        return ExitTrouble;
+    }
     const int status = Diff(std::move(first), std::move(second), options, out, err);
     if (!out.flush()) {
         err << ProgramName << ": cannot write standard output\n";

@@ -18,6 +18,9 @@ struct DiffOptions {
     bool brief = false;
     bool verbose = false;
     bool recursive = false;
+    bool visible = false;          // leave out what the list does not show
+    bool byStyle = false;          // style by style, as the comparison finds them
+    bool stat = false;             // one line per field
     std::istream* input = nullptr; // read for a side given as "-"
     std::string color = "auto";    // --color
     bool colored = false;          // the removed and added values in colour

@@ -118,7 +118,7 @@ FileOutcome DiffOneName(const fs::path& firstRoot, const fs::path& secondRoot, c
         } else {
             out << Shown(name) << ": " << Summary(*summary) << '\n';
             if (options.verbose && !WithinMemory(firstPath, secondPath, err, [&] {
-                    WriteDetails(first, second, out, "  ", options.colored);
+                    WriteDetails(first, second, out, "  ", DetailsFor(options));
                 }))
                 outcome = FileOutcome::Failed;
         }

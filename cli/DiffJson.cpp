@@ -79,6 +79,31 @@ Json StyleJson(const CStyleDiff& style, const CPlotStyleTable& first,
     return json;
 }
 
+// A group: its field (and column, where the list shows it), old and new as the list shows them
+// or as stored, and its styles' names in table order.
+Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedDiff& diff,
+               const CPlotStyleTable& first, const CPlotStyleTable& second) {
+    const CStyleField& field = StyleFields[group.m_nField];
+    Json json = {{"key", field.m_strKey}};
+    if (group.m_bShown) {
+        json["title"] = presentation::ToUtf8(StyleColumns[group.m_nColumn].m_strTitle);
+        json["visible"] = "yes";
+        json["old"] = presentation::ToUtf8(group.m_strOld);
+        json["new"] = presentation::ToUtf8(group.m_strNew);
+    } else {
+        json["visible"] = VisibilityName(group.m_visibility);
+        json["old"] = ValueJson(field, group.m_old);
+        json["new"] = ValueJson(field, group.m_new);
+    }
+    json["count"] = group.m_styles.size();
+    Json names = Json::array();
+    for (const std::size_t at : group.m_styles)
+        names.push_back(
+            presentation::ToUtf8(compare::StyleRefName(diff.m_styles[at], first, second)));
+    json["styles"] = std::move(names);
+    return json;
+}
+
 } // namespace
 
 void JsonObjectWriter::PathMember(std::string_view key, const std::filesystem::path& path) {
@@ -173,8 +198,14 @@ compare::CDiffSummary WriteDiffJson(const std::filesystem::path& firstPath,
     // "same" comes before the differences: a first look that stops at the first difference.
     object.Member("same", same ? *same : compare::SameTables(first, second));
     JsonReport report(object, first, second, out);
-    const compare::CDiffSummary summary = compare::VisitTableDiff(first, second, report);
+    compare::CDiffGrouper grouper(&report, false);
+    const compare::CGroupedDiff grouped =
+        grouper.Finish(compare::VisitTableDiff(first, second, grouper));
+    const compare::CDiffSummary& summary = grouped;
     report.End();
+    object.Array("groups", grouped.m_groups, [&](const compare::CChangeGroup& group) {
+        return GroupJson(group, grouped, first, second);
+    });
     object.Member("summary", SummaryJson(summary));
     object.End();
     return summary;

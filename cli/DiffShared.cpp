@@ -44,7 +44,7 @@ std::string_view ChangeName(compare::StyleChange change) {
     return Names[static_cast<std::size_t>(change)];
 }
 
-std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
+std::optional<std::size_t> ColorNumber(const compare::CStyleRef& style,
                                        const CPlotStyleTable& first,
                                        const CPlotStyleTable& second) {
     if (style.m_change != compare::StyleChange::Added && compare::IsColorDependent(first))

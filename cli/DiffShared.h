@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ChangeGroups.h"
 #include "PlotStyleTable.h"
 #include "StyleFields.h"
 #include "TableDiff.h"
@@ -61,8 +62,14 @@ inline bool IsColorField(const CStyleField& field) {
 std::string_view ChangeName(compare::StyleChange change);
 
 // The style's colour, for the table it comes from when that table is colour-dependent.
-std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
+std::optional<std::size_t> ColorNumber(const compare::CStyleRef& style,
                                        const CPlotStyleTable& first, const CPlotStyleTable& second);
+inline std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
+                                              const CPlotStyleTable& first,
+                                              const CPlotStyleTable& second) {
+    return ColorNumber(compare::CStyleRef{style.m_change, style.m_nFirst, style.m_nSecond}, first,
+                       second);
+}
 
 // Loads both files, each telling the user why it failed. Nothing is left for standard output when
 // either fails. A path of "-" is read from `in`. The texts are read in `codePage`.

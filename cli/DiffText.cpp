@@ -75,54 +75,86 @@ void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_
                                                           : " (not all visible in the list)\n");
 }
 
+// The tables' own settings; with `visibleOnly`, only what the list shows of them.
+void WriteSettings(const compare::CDiffSummary& settings, const CPlotStyleTable& first,
+                   const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
+                   bool visibleOnly) {
+    if (settings.m_bKindsDiffer)
+        out << indent << "The first table is " << KindName(first) << ", the second "
+            << KindName(second) << "; styles are paired by name\n";
+    else if (const auto& aci = settings.m_aciTableAvailable; aci && !visibleOnly)
+        out << indent << "aci_table_available: " << aci->m_old << Arrow << aci->m_new << '\n';
+    if (const auto& units = settings.m_lineweightDisplayUnits) {
+        const bool shown = UnitsName(units->m_old) != UnitsName(units->m_new);
+        if (shown || !visibleOnly) {
+            out << indent << "custom_lineweight_display_units: " << units->m_old << Arrow
+                << units->m_new;
+            if (shown)
+                out << " (" << UnitsName(units->m_old) << Arrow << UnitsName(units->m_new) << ')';
+            else
+                out << " (not visible in the list)";
+            out << '\n';
+        }
+    }
+    if (visibleOnly)
+        return;
+    if (const auto& description = settings.m_description)
+        out << indent << "description: " << Quoted(description->m_old) << Arrow
+            << Quoted(description->m_new) << '\n';
+    if (const auto& scale = settings.m_scaleFactor)
+        out << indent << "scale_factor: " << RealText(scale->m_old) << Arrow
+            << RealText(scale->m_new) << '\n';
+    if (const auto& apply = settings.m_applyFactor)
+        out << indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
+}
+
+void WriteLineweight(const compare::CLineweightChange& change, std::ostream& out,
+                     std::string_view indent) {
+    out << indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
+    if (!change.m_old)
+        out << "added " << RealText(*change.m_new);
+    else if (!change.m_new)
+        out << "removed " << RealText(*change.m_old);
+    else
+        out << RealText(*change.m_old) << Arrow << RealText(*change.m_new);
+    out << '\n';
+}
+
+// The table's own changes, written as the comparison finds them; the custom lineweights one by
+// one, or (for --stat) not at all.
+class TableLines : public compare::CDiffVisitor {
+public:
+    TableLines(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
+               std::string_view indent, bool lineweights)
+        : m_first(first), m_second(second), m_out(out), m_indent(indent),
+          m_bLineweights(lineweights) {}
+
+    bool Begin(const compare::CDiffSummary& settings) override {
+        WriteSettings(settings, m_first, m_second, m_out, m_indent, false);
+        return static_cast<bool>(m_out);
+    }
+    bool Lineweight(const compare::CLineweightChange& change) override {
+        if (m_bLineweights)
+            WriteLineweight(change, m_out, m_indent);
+        return static_cast<bool>(m_out);
+    }
+
+protected:
+    const CPlotStyleTable& m_first;
+    const CPlotStyleTable& m_second;
+    std::ostream& m_out;
+    std::string_view m_indent;
+    bool m_bLineweights;
+};
+
 // Writes each difference as a line (or a few) as the comparison finds it, and stops the
 // comparison once standard output fails.
-class TextReport : public compare::CDiffVisitor {
+class TextReport : public TableLines {
 public:
     TextReport(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
                std::string_view indent, bool color)
-        : m_first(first), m_second(second), m_out(out), m_indent(indent),
-          m_fieldIndent(std::string(indent) + "  "), m_bColor(color) {}
-
-    // The tables' own settings.
-    bool Begin(const compare::CDiffSummary& settings) override {
-        if (settings.m_bKindsDiffer)
-            m_out << m_indent << "The first table is " << KindName(m_first) << ", the second "
-                  << KindName(m_second) << "; styles are paired by name\n";
-        else if (const auto& aci = settings.m_aciTableAvailable)
-            m_out << m_indent << "aci_table_available: " << aci->m_old << Arrow << aci->m_new
-                  << '\n';
-        if (const auto& units = settings.m_lineweightDisplayUnits) {
-            m_out << m_indent << "custom_lineweight_display_units: " << units->m_old << Arrow
-                  << units->m_new;
-            if (UnitsName(units->m_old) != UnitsName(units->m_new))
-                m_out << " (" << UnitsName(units->m_old) << Arrow << UnitsName(units->m_new) << ')';
-            else
-                m_out << " (not visible in the list)";
-            m_out << '\n';
-        }
-        if (const auto& description = settings.m_description)
-            m_out << m_indent << "description: " << Quoted(description->m_old) << Arrow
-                  << Quoted(description->m_new) << '\n';
-        if (const auto& scale = settings.m_scaleFactor)
-            m_out << m_indent << "scale_factor: " << RealText(scale->m_old) << Arrow
-                  << RealText(scale->m_new) << '\n';
-        if (const auto& apply = settings.m_applyFactor)
-            m_out << m_indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
-        return static_cast<bool>(m_out);
-    }
-
-    bool Lineweight(const compare::CLineweightChange& change) override {
-        m_out << m_indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
-        if (!change.m_old)
-            m_out << "added " << RealText(*change.m_new);
-        else if (!change.m_new)
-            m_out << "removed " << RealText(*change.m_old);
-        else
-            m_out << RealText(*change.m_old) << Arrow << RealText(*change.m_new);
-        m_out << '\n';
-        return static_cast<bool>(m_out);
-    }
+        : TableLines(first, second, out, indent, true), m_fieldIndent(std::string(indent) + "  "),
+          m_bColor(color) {}
 
     bool Style(CStyleDiff&& style) override {
         m_out << m_indent << "Style " << Quoted(style.m_strName);
@@ -135,12 +167,145 @@ public:
     }
 
 private:
+    std::string m_fieldIndent;
+    bool m_bColor;
+};
+
+std::string StyleLabel(const compare::CStyleRef& style, const CPlotStyleTable& first,
+                       const CPlotStyleTable& second) {
+    std::string text = "Style " + Quoted(compare::StyleRefName(style, first, second));
+    if (const std::optional<std::size_t> number = ColorNumber(style, first, second))
+        text += " (color " + std::to_string(*number) + ')';
+    return text;
+}
+
+// The groups of one comparison written as lines, the styles of each by name in table order.
+class GroupedReport {
+public:
+    GroupedReport(const compare::CGroupedDiff& diff, const CPlotStyleTable& first,
+                  const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
+                  const DetailOptions& options)
+        : m_diff(diff), m_first(first), m_second(second), m_out(out), m_indent(indent),
+          m_options(options) {}
+
+    // Returns whether the summary line should follow.
+    bool Write() {
+        const bool visibleOnly = m_options.visibleOnly;
+        const std::size_t hidden = m_diff.HiddenChanges();
+        if (visibleOnly && !m_diff.ShownChanges()) {
+            if (m_diff.Same())
+                return true;
+            m_out << m_indent << "No difference that the list shows; "
+                  << Count(hidden, "change", "changes") << " not visible in the list\n";
+            return false;
+        }
+        // Without --visible, TableLines wrote the table's own changes as they came.
+        if (visibleOnly)
+            WriteSettings(m_diff, m_first, m_second, m_out, m_indent, true);
+        const bool stat = m_options.form == DetailForm::Stat;
+        if (stat && !visibleOnly && m_diff.m_nLineweights != 0)
+            m_out << m_indent
+                  << "custom_lineweights: " << Count(m_diff.m_nLineweights, "entry", "entries")
+                  << " changed\n";
+        WriteStyles(m_diff.m_added, "added", stat);
+        WriteStyles(m_diff.m_removed, "removed", stat);
+        if (stat)
+            WriteFieldCounts();
+        else
+            for (const compare::CChangeGroup& group : m_diff.m_groups)
+                if (group.m_bShown || !visibleOnly)
+                    WriteGroup(group);
+        if (visibleOnly && hidden != 0)
+            m_out << m_indent << "and " << Count(hidden, "change", "changes")
+                  << " not visible in the list\n";
+        return true;
+    }
+
+private:
+    void WriteNames(const std::vector<std::size_t>& styles) {
+        bool firstName = true;
+        for (const std::size_t at : styles) {
+            m_out << (firstName ? "" : ", ")
+                  << Quoted(compare::StyleRefName(m_diff.m_styles[at], m_first, m_second));
+            firstName = false;
+        }
+    }
+
+    void WriteStyles(const std::vector<std::size_t>& styles, std::string_view change, bool stat) {
+        if (styles.empty())
+            return;
+        m_out << m_indent;
+        if (styles.size() == 1 && !stat) {
+            m_out << StyleLabel(m_diff.m_styles[styles[0]], m_first, m_second) << ' ' << change
+                  << '\n';
+            return;
+        }
+        m_out << Count(styles.size(), "style", "styles") << ' ' << change;
+        if (!stat) {
+            m_out << ": ";
+            WriteNames(styles);
+        }
+        m_out << '\n';
+    }
+
+    static std::string_view Mark(const compare::CChangeGroup& group) {
+        if (group.m_bShown)
+            return "";
+        return group.m_visibility == Visibility::NotVisible ? " (not in the list)"
+                                                            : " (not all in the list)";
+    }
+
+    static std::string FieldName(const compare::CChangeGroup& group) {
+        return group.m_bShown ? presentation::ToUtf8(StyleColumns[group.m_nColumn].m_strTitle)
+                              : std::string(StyleFields[group.m_nField].m_strKey);
+    }
+
+    void WriteGroup(const compare::CChangeGroup& group) {
+        const CStyleField& field = StyleFields[group.m_nField];
+        const bool color = m_options.color;
+        m_out << m_indent;
+        if (group.m_styles.size() == 1)
+            m_out << StyleLabel(m_diff.m_styles[group.m_styles[0]], m_first, m_second) << ": ";
+        m_out << FieldName(group) << ": ";
+        if (group.m_bShown)
+            m_out << Removed(CellText(field, group.m_strOld), color) << Arrow
+                  << Added(CellText(field, group.m_strNew), color);
+        else
+            m_out << Removed(ValueText(field, group.m_old), color) << Arrow
+                  << Added(ValueText(field, group.m_new), color);
+        if (group.m_styles.size() == 1) {
+            m_out << Mark(group) << '\n';
+            return;
+        }
+        m_out << " in " << group.m_styles.size() << " styles" << Mark(group) << ": ";
+        WriteNames(group.m_styles);
+        m_out << '\n';
+    }
+
+    // A style changes a column or a field in one way only, so the groups of one add up to the
+    // styles that changed it.
+    void WriteFieldCounts() {
+        const auto& groups = m_diff.m_groups;
+        for (std::size_t i = 0; i < groups.size();) {
+            std::size_t styles = 0, j = i;
+            for (; j < groups.size() && groups[j].m_bShown == groups[i].m_bShown &&
+                   groups[j].m_nColumn == groups[i].m_nColumn &&
+                   (groups[j].m_bShown || groups[j].m_nField == groups[i].m_nField);
+                 ++j)
+                styles += groups[j].m_styles.size();
+            if (groups[i].m_bShown || !m_options.visibleOnly)
+                m_out << m_indent << FieldName(groups[i]) << ": "
+                      << Count(styles, "style", "styles") << Mark(groups[i]) << '\n';
+            i = j;
+        }
+    }
+
+    const compare::CGroupedDiff& m_diff;
     const CPlotStyleTable& m_first;
     const CPlotStyleTable& m_second;
     std::ostream& m_out;
     std::string_view m_indent;
-    std::string m_fieldIndent;
-    bool m_bColor;
+    const DetailOptions& m_options;
 };
 
 } // namespace
@@ -157,10 +322,20 @@ std::string Summary(const compare::CDiffSummary& diff) {
     return text;
 }
 
-compare::CDiffSummary WriteDetails(const CPlotStyleTable& first, const CPlotStyleTable& second,
-                                   std::ostream& out, std::string_view indent, bool color) {
-    TextReport report(first, second, out, indent, color);
-    return compare::VisitTableDiff(first, second, report);
+Details WriteDetails(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
+                     std::string_view indent, const DetailOptions& options) {
+    if (options.form == DetailForm::ByStyle) {
+        TextReport report(first, second, out, indent, options.color);
+        return {compare::VisitTableDiff(first, second, report), true};
+    }
+    // With --visible, what to write is known only at the end: one line may say it all.
+    TableLines tableLines(first, second, out, indent, options.form == DetailForm::Grouped);
+    compare::CDiffGrouper grouper(options.visibleOnly ? nullptr : &tableLines, false);
+    const compare::CGroupedDiff diff =
+        grouper.Finish(compare::VisitTableDiff(first, second, grouper));
+    GroupedReport report(diff, first, second, out, indent, options);
+    const bool summaryLine = report.Write();
+    return {diff, summaryLine};
 }
 
 void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,

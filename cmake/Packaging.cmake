@@ -107,4 +107,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The one dependency that no binary names: Qt loads its X11 and Wayland platform plugins at run
 # time, and without them the viewer cannot open its window.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# A platform theme lets the viewer follow the desktop's colour scheme (dark or light) and dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
 include(CPack)

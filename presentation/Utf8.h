@@ -17,4 +17,7 @@ bool IsWellFormedUtf8(std::string_view bytes);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, so the result is always valid UTF-8.
 std::string ToUtf8(std::u16string_view text);
 
+// UTF-8 to UTF-16; each byte that does not belong to a well-formed sequence becomes U+FFFD.
+std::u16string FromUtf8(std::string_view bytes);
+
 } // namespace presentation

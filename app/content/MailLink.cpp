@@ -11,13 +11,17 @@ constexpr std::u16string_view BodyFormat =
     u"Screenshot(s): (Optional) %%0a%%0d Please attach sample files (.dwg) to help us understand "
     u"your problem. %%0a%%0d We will working on your problem and give you answers ASAP.";
 
-constexpr std::u16string_view SupportAddress = u"" DOVADUDE_SUPPORT_ADDRESS;
+constexpr std::u16string_view kSupportAddress = u"" DOVADUDE_SUPPORT_ADDRESS;
 constexpr std::u16string_view ProductName = u"Dovadude";
 
 } // namespace
 
 std::u16string BuildSupportMailLink() {
-    return BuildSupportMailLink(SupportAddress, ProductName);
+    return BuildSupportMailLink(kSupportAddress, ProductName);
+}
+
+std::u16string_view SupportAddress() {
+    return kSupportAddress;
 }
 
 std::u16string BuildSupportMailLink(std::u16string_view supportAddress,

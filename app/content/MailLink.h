@@ -9,5 +9,7 @@ namespace content {
 std::u16string BuildSupportMailLink();
 std::u16string BuildSupportMailLink(std::u16string_view supportAddress,
                                     std::u16string_view productName);
+// The support address the program writes to.
+std::u16string_view SupportAddress();
 
 } // namespace content

@@ -1,18 +1,25 @@
 #include "QtDialogWindow.h"
 
+#include <functional>
+
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
+#include "DialogExtras.h"
 #include "QtListControl.h"
 #include "Resource.h"
 #include "StyleTableView.h"
@@ -36,6 +43,34 @@ Qt::WindowFlags WindowFlags(std::uint32_t nStyle) {
 
 QRect ToQRect(const ui::PixelRect& rect) {
     return QRect(rect.x, rect.y, rect.cx, rect.cy);
+}
+
+QString ToQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+// The item with this id anywhere in the menu, or null.
+const ui::MenuItem* FindAction(const std::vector<ui::MenuItem>& items, int nId) {
+    for (const ui::MenuItem& item : items) {
+        if (!item.m_submenu.empty()) {
+            if (const ui::MenuItem* found = FindAction(item.m_submenu, nId))
+                return found;
+        } else if (item.m_nId == nId && !item.m_strText.empty()) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+// Every item that has a shortcut, submenus included.
+void CollectShortcuts(const std::vector<ui::MenuItem>& items,
+                      std::vector<const ui::MenuItem*>& found) {
+    for (const ui::MenuItem& item : items) {
+        if (!item.m_strShortcut.empty())
+            found.push_back(&item);
+        CollectShortcuts(item.m_submenu, found);
+    }
 }
 
 // The local files among dropped links, in their order.
@@ -107,6 +142,152 @@ CQtDialogWindow::CQtDialogWindow(const ui::DialogTemplate& dialog, ui::IDialogEv
         }
         if (control.m_nId != IDC_STATIC)
             m_controls[control.m_nId] = widget;
+    }
+    CreateExtras();
+}
+
+void CQtDialogWindow::CreateExtras() {
+    const auto list = m_controls.find(IDC_LIST_STYLES);
+    if (list == m_controls.end())
+        return;
+    m_pStyleList = static_cast<QTableView*>(list->second);
+
+    m_pFindField = new QLineEdit(this);
+    m_pFindField->setObjectName(
+        QString::fromLatin1(ui::kFindField.m_strName.data(), ui::kFindField.m_strName.size()));
+    m_pFindField->setAccessibleName(QStringLiteral("Find"));
+    m_pFindField->setClearButtonEnabled(true);
+    m_pFindField->hide();
+    connect(m_pFindField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_events.OnFindTextChanged(text.toStdU16String()); });
+    // Down from the field goes into the list, as in a search box over results.
+    m_placed.emplace_back(&ui::kFindField, m_pFindField);
+
+    m_pStatusLine = new QLabel(this);
+    m_pStatusLine->setObjectName(
+        QString::fromLatin1(ui::kStatusLine.m_strName.data(), ui::kStatusLine.m_strName.size()));
+    m_pStatusLine->setTextFormat(Qt::PlainText);
+    m_placed.emplace_back(&ui::kStatusLine, m_pStatusLine);
+
+    m_pActionsButton = new QPushButton(ToQString(ui::kActionsButton.m_strText), this);
+    m_pActionsButton->setObjectName(QString::fromLatin1(ui::kActionsButton.m_strName.data(),
+                                                        ui::kActionsButton.m_strName.size()));
+    m_pActionsButton->setAutoDefault(false);
+    m_pActionsButton->setFocusPolicy(Qt::StrongFocus);
+    m_pActionsButton->setAccessibleName(ToQString(ui::kActionsButton.m_strText));
+    connect(m_pActionsButton, &QPushButton::clicked, this, [this] {
+        ShowActionMenu(m_pActionsButton->mapToGlobal(QPoint(0, m_pActionsButton->height())));
+    });
+    m_placed.emplace_back(&ui::kActionsButton, m_pActionsButton);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pFindField), static_cast<QWidget*>(m_pStatusLine),
+          static_cast<QWidget*>(m_pActionsButton)})
+        widget->setFont(font());
+
+    // A click on a title sorts by its column.
+    connect(m_pStyleList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_events.OnColumnClick(IDC_LIST_STYLES, column); });
+
+    // The list's context menu: the right button, the Menu key (both a context menu event) and
+    // Shift+F10.
+    m_pStyleList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pStyleList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ShowActionMenu(m_pStyleList->viewport()->mapToGlobal(at));
+    });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_pStyleList);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QModelIndex current = m_pStyleList->currentIndex();
+        const QPoint at =
+            current.isValid() ? m_pStyleList->visualRect(current).center() : QPoint(0, 0);
+        ShowActionMenu(m_pStyleList->viewport()->mapToGlobal(at));
+    });
+
+    // The shortcuts work wherever the focus is in the window; a text field keeps its own keys
+    // (Ctrl+C there copies its text).
+    std::vector<const ui::MenuItem*> shortcuts;
+    const std::vector<ui::MenuItem> items = m_events.GetActions();
+    CollectShortcuts(items, shortcuts);
+    for (const ui::MenuItem* item : shortcuts) {
+        auto* action = new QAction(this);
+        action->setShortcut(
+            QKeySequence(ToQString(item->m_strShortcut), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = item->m_nId;
+        connect(action, &QAction::triggered, this, [this, id] { RunAction(id); });
+        addAction(action);
+    }
+}
+
+void CQtDialogWindow::RunAction(int nId) {
+    const std::vector<ui::MenuItem> items = m_events.GetActions();
+    const ui::MenuItem* item = FindAction(items, nId);
+    if (item != nullptr && item->m_bEnabled)
+        m_events.OnCommand(nId);
+}
+
+std::unique_ptr<QMenu> CQtDialogWindow::MakeActionMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    const std::function<void(QMenu&, const std::vector<ui::MenuItem>&)> fill =
+        [&](QMenu& into, const std::vector<ui::MenuItem>& items) {
+            for (const ui::MenuItem& item : items) {
+                if (item.m_strText.empty()) {
+                    into.addSeparator();
+                    continue;
+                }
+                // Plain text: a '&' in a name is a character, not a mnemonic.
+                QString text = ToQString(item.m_strText);
+                text.replace(u'&', QStringLiteral("&&"));
+                if (!item.m_submenu.empty()) {
+                    QMenu* submenu = into.addMenu(text);
+                    submenu->setEnabled(item.m_bEnabled);
+                    submenu->menuAction()->setEnabled(item.m_bEnabled);
+                    fill(*submenu, item.m_submenu);
+                    continue;
+                }
+                QAction* action = into.addAction(text);
+                action->setEnabled(item.m_bEnabled);
+                if (!item.m_strShortcut.empty())
+                    action->setShortcut(
+                        QKeySequence(ToQString(item.m_strShortcut), QKeySequence::PortableText));
+                // Shown in the menu only; the window's own actions take the keys.
+                action->setShortcutContext(Qt::WidgetShortcut);
+                if (item.m_bChecked) {
+                    action->setCheckable(true);
+                    action->setChecked(true);
+                }
+                const int id = item.m_nId;
+                // Run once the menu has closed, as a menu command arrives after its menu.
+                connect(action, &QAction::triggered, this,
+                        [this, id] { QTimer::singleShot(0, this, [this, id] { RunAction(id); }); });
+            }
+        };
+    fill(*menu, m_events.GetActions());
+    return menu;
+}
+
+void CQtDialogWindow::ShowActionMenu(const QPoint& globalPos) {
+    const std::unique_ptr<QMenu> menu = MakeActionMenu();
+    menu->exec(globalPos);
+}
+
+void CQtDialogWindow::SetStatusText(std::u16string_view text) {
+    if (m_pStatusLine != nullptr)
+        m_pStatusLine->setText(ToQString(text));
+}
+
+void CQtDialogWindow::ShowFindField(bool bShow) {
+    if (m_pFindField == nullptr)
+        return;
+    if (!bShow)
+        m_pFindField->clear();
+    m_pFindField->setVisible(bShow);
+    PlaceControls();
+    if (bShow) {
+        m_pFindField->setFocus(Qt::ShortcutFocusReason);
+        m_pFindField->selectAll();
+    } else if (m_pStyleList != nullptr) {
+        m_pStyleList->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -192,9 +373,15 @@ void CQtDialogWindow::SetAccessibleName(int nId, std::u16string_view name) {
 }
 
 void CQtDialogWindow::PlaceControls() {
-    for (const auto& [control, widget] : m_placed)
-        widget->setGeometry(
-            ToQRect(ui::ControlRectForClient(*control, m_dialog, m_baseUnits, width(), height())));
+    for (const auto& [control, widget] : m_placed) {
+        QRect rect =
+            ToQRect(ui::ControlRectForClient(*control, m_dialog, m_baseUnits, width(), height()));
+        if (widget == m_pStyleList && m_pFindField != nullptr && !m_pFindField->isHidden()) {
+            const int room = ui::DialogUnitsToPixels({0, 0, 0, ui::kFindFieldRoom}, m_baseUnits).cy;
+            rect.setTop(rect.top() + room);
+        }
+        widget->setGeometry(rect);
+    }
 }
 
 void CQtDialogWindow::showEvent(QShowEvent* event) {
@@ -241,6 +428,13 @@ void CQtDialogWindow::reject() {
 }
 
 void CQtDialogWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc first closes the find field; without it, Esc ends the program as ever.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_pFindField != nullptr && !m_pFindField->isHidden()) {
+        ShowFindField(false);
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // Reaches the dialog only when the focused control left the key alone.

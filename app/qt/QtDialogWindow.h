@@ -10,6 +10,11 @@
 #include "DovadudeUi.h"
 
 class CQtListControl;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
 
 // A dialog window built from a template: the template's font, every control at its converted
 // position and size, the template order as tab order, and the keys of a system dialog (Enter on
@@ -29,7 +34,15 @@ public:
     std::u16string GetControlText(int nId) const override;
     void SetIcon(ui::IconHandle icon, bool bBigIcon) override;
     void SetAccessibleName(int nId, std::u16string_view name) override;
+    void SetStatusText(std::u16string_view text) override;
+    void ShowFindField(bool bShow) override;
     void EndDialog(int nResult) override;
+
+    // The action menu as the dialog's logic has it now, for the list's context menu and the
+    // Actions button; each item sends its command when chosen.
+    std::unique_ptr<QMenu> MakeActionMenu();
+    // Shows the action menu at a point of the screen and runs it.
+    void ShowActionMenu(const QPoint& globalPos);
 
     // The first control that is a tab stop, where the focus goes after OnInitDialog.
     QWidget* FirstTabStop() const;
@@ -47,7 +60,10 @@ protected:
 
 private:
     QWidget* CreateControl(const ui::ControlTemplate& control);
+    void CreateExtras();
     void PlaceControls();
+    // Sends the command if the action menu has it enabled now.
+    void RunAction(int nId);
 
     const ui::DialogTemplate& m_dialog;
     ui::IDialogEvents& m_events;
@@ -56,6 +72,10 @@ private:
     std::map<int, QWidget*> m_controls;
     std::map<int, std::unique_ptr<CQtListControl>> m_lists;
     QWidget* m_pFirstTabStop = nullptr;
+    QTableView* m_pStyleList = nullptr; // the list the actions work on
+    QPushButton* m_pActionsButton = nullptr;
+    QLabel* m_pStatusLine = nullptr;
+    QLineEdit* m_pFindField = nullptr;
 };
 
 // The dialog font of a template as this system can show it: the face where it is installed,

@@ -61,6 +61,18 @@ std::u16string CQtListControl::GetColumnTitle(int nCol) const {
     return m_pModel->ColumnTitle(nCol);
 }
 
+int CQtListControl::GetColumnWidth(int nCol) const {
+    return m_view.horizontalHeader()->sectionSize(nCol);
+}
+
+void CQtListControl::SetColumnWidth(int nCol, int nWidthPixels) {
+    m_view.horizontalHeader()->resizeSection(nCol, nWidthPixels);
+}
+
+void CQtListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
+    m_pModel->SetRows(table, rows);
+}
+
 int CQtListControl::GetItemCount() const {
     return m_pModel->rowCount();
 }
@@ -69,20 +81,12 @@ void CQtListControl::DeleteAllItems() {
     m_pModel->Clear();
 }
 
-int CQtListControl::InsertItem(int nItem, std::u16string text) {
-    return m_pModel->InsertRow(nItem, text);
-}
-
-void CQtListControl::SetItemText(int nItem, int nSubItem, std::u16string text) {
-    m_pModel->SetCell(nItem, nSubItem, text);
-}
-
-std::u16string CQtListControl::GetItemText(int nItem, int nSubItem) const {
-    return m_pModel->Cell(nItem, nSubItem);
-}
-
-void CQtListControl::SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) {
-    m_pModel->SetCellSwatch(nItem, nSubItem, nRGB);
+void CQtListControl::SetSortIndicator(int nCol, ui::SortIndicator order) {
+    QHeaderView& titles = *m_view.horizontalHeader();
+    titles.setSortIndicatorShown(order != ui::SortIndicator::None);
+    titles.setSortIndicator(order == ui::SortIndicator::None ? -1 : nCol,
+                            order == ui::SortIndicator::Descending ? Qt::DescendingOrder
+                                                                   : Qt::AscendingOrder);
 }
 
 std::vector<int> CQtListControl::GetSelectedItems() const {

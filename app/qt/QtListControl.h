@@ -18,20 +18,21 @@ public:
                       int nWidthPixels) override;
     int GetColumnCount() const override;
     std::u16string GetColumnTitle(int nCol) const override;
+    int GetColumnWidth(int nCol) const override;
+    void SetColumnWidth(int nCol, int nWidthPixels) override;
 
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;
     void DeleteAllItems() override;
-    int InsertItem(int nItem, std::u16string text) override;
-    void SetItemText(int nItem, int nSubItem, std::u16string text) override;
-    std::u16string GetItemText(int nItem, int nSubItem) const override;
-    void SetItemSwatch(int nItem, int nSubItem, std::uint32_t nRGB) override;
     std::vector<int> GetSelectedItems() const override;
     void SelectAllItems() override;
+    void SetSortIndicator(int nCol, ui::SortIndicator order) override;
 
     void SuspendDrawing() override;
     void ResumeDrawing() override;
 
     QTableView& View() const { return m_view; }
+    CStyleListModel& Model() const { return *m_pModel; }
 
 private:
     QTableView& m_view;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
@@ -90,21 +91,37 @@ int CQtUi::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) 
 }
 
 std::unique_ptr<QMessageBox> CQtUi::MakeMessageBox(QWidget* owner, std::u16string_view text,
-                                                   ui::MessageIcon icon) const {
-    auto box = std::make_unique<QMessageBox>(icon == ui::MessageIcon::Stop ? QMessageBox::Critical
-                                                                           : QMessageBox::Warning,
-                                             m_strAppName, ToQString(text), QMessageBox::Ok, owner);
+                                                   ui::MessageIcon icon,
+                                                   std::u16string_view detail) const {
+    QMessageBox::Icon shown = QMessageBox::Warning;
+    if (icon == ui::MessageIcon::Stop)
+        shown = QMessageBox::Critical;
+    else if (icon == ui::MessageIcon::Information)
+        shown = QMessageBox::Information;
+    auto box =
+        std::make_unique<QMessageBox>(shown, m_strAppName, ToQString(text), QMessageBox::Ok, owner);
     // Paths and file texts are shown as they are, never read as markup.
     box->setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box->setInformativeText(ToQString(detail));
+        // The detail names a file: plain text too, whatever Qt guesses from its characters.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     return box;
 }
 
 void CQtUi::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text, ui::MessageIcon icon) {
+    ShowMessageWithDetail(owner, text, {}, icon);
+}
+
+void CQtUi::ShowMessageWithDetail(ui::IDialogWindow* owner, std::u16string_view text,
+                                  std::u16string_view detail, ui::MessageIcon icon) {
     if (m_bCaptureMessages) {
-        m_shownMessages.push_back({std::u16string(text), icon});
+        m_shownMessages.push_back({std::u16string(text), icon, std::u16string(detail)});
         return;
     }
-    MakeMessageBox(OwnerWidget(owner), text, icon)->exec();
+    MakeMessageBox(OwnerWidget(owner), text, icon, detail)->exec();
 }
 
 std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,

@@ -26,6 +26,8 @@ public:
     int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override;
     void ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
                      ui::MessageIcon icon) override;
+    void ShowMessageWithDetail(ui::IDialogWindow* owner, std::u16string_view text,
+                               std::u16string_view detail, ui::MessageIcon icon) override;
     std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
                                               const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
@@ -43,7 +45,8 @@ public:
     std::unique_ptr<CQtDialogWindow> CreateDialogWindow(const ui::DialogTemplate& dialog,
                                                         ui::IDialogEvents& events);
     std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, std::u16string_view text,
-                                                ui::MessageIcon icon) const;
+                                                ui::MessageIcon icon,
+                                                std::u16string_view detail = {}) const;
     static std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner,
                                                        const ui::FileDialogRequest& request);
 
@@ -53,6 +56,7 @@ public:
     struct ShownMessage {
         std::u16string m_strText;
         ui::MessageIcon m_icon;
+        std::u16string m_strDetail;
     };
     void CaptureMessages() { m_bCaptureMessages = true; }
     const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }

@@ -4,13 +4,16 @@
 #include <QHash>
 #include <QPixmap>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-// The texts of a report list: column titles and rows of cells. The cells' characters sit one
-// after another in a single buffer and become display strings only for the rows on screen, so a
-// rebuild of a hundred thousand rows costs no allocation per cell and its clearing is one step.
-// Between BeginBatch and EndBatch changes are gathered silently and the views see one reset.
+#include "PlotStyleTable.h"
+
+// The report list's model over a table: column titles, and rows that are styles of the table in
+// the order given. A cell's text and colour square are made when the view asks for them, so the
+// model costs nothing per row beyond the row positions its owner keeps, and a cell of millions
+// of characters shows only its bounded beginning.
 class CStyleListModel : public QAbstractTableModel {
 public:
     explicit CStyleListModel(QObject* parent = nullptr);
@@ -18,13 +21,14 @@ public:
     void InsertColumn(int nCol, std::u16string_view title, bool bCentered);
     std::u16string ColumnTitle(int nCol) const;
 
+    // Shows the styles at `rows` of `table`; both must stay as they are until the next SetRows
+    // or Clear.
+    void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows);
     void Clear();
-    // Inserts a row before nRow (appends past the end); returns its position.
-    int InsertRow(int nRow, std::u16string_view firstCell);
-    void SetCell(int nRow, int nCol, std::u16string_view text);
-    std::u16string Cell(int nRow, int nCol) const;
-    // A colour square (0xRRGGBB) before the cell's text, as its decoration.
-    void SetCellSwatch(int nRow, int nCol, std::uint32_t nRGB);
+    // The position in the table of the style shown at nRow, or -1.
+    std::int64_t StyleAt(int nRow) const;
+    const CPlotStyleTable* Table() const { return m_pTable; }
+
     // The side of the squares in pixels, and the device pixel ratio they are drawn for.
     void SetSwatchSize(int nSide, qreal dDevicePixelRatio);
 
@@ -43,30 +47,13 @@ private:
         bool m_bCentered;
     };
 
-    static constexpr std::uint32_t kNoSwatch = 0xFFFFFFFFu;
-
-    struct Span {
-        std::size_t m_nStart = 0; // into m_text
-        std::uint32_t m_nLength = 0;
-        std::uint32_t m_nSwatch = kNoSwatch; // 0xRRGGBB
-    };
-
-    std::size_t Stride() const { return m_columns.empty() ? 1 : m_columns.size(); }
-    bool IsCell(int nRow, int nCol) const;
-    Span& CellSpan(int nRow, int nCol) {
-        return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
-    }
-    const Span& CellSpan(int nRow, int nCol) const {
-        return m_cells[static_cast<std::size_t>(nRow) * Stride() + static_cast<std::size_t>(nCol)];
-    }
-    Span Append(std::u16string_view text);
     QPixmap Swatch(std::uint32_t nRGB) const;
+    void BeginReset();
+    void EndReset();
 
     std::vector<Column> m_columns;
-    std::vector<Span> m_cells; // row after row, Stride() cells each
-    // Every cell text ever set since the last Clear; a replaced text stays behind unused.
-    std::u16string m_text;
-    int m_nRows = 0;
+    const CPlotStyleTable* m_pTable = nullptr;
+    std::span<const std::size_t> m_rows;
     int m_nBatchDepth = 0;
     int m_nSwatchSide = 12;
     qreal m_dSwatchPixelRatio = 1.0;

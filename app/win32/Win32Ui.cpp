@@ -6,6 +6,7 @@
 #include <cstring>
 #include <shellapi.h>
 
+#include "DialogActions.h"
 #include "Win32DialogWindow.h"
 #include "Win32Text.h"
 
@@ -42,7 +43,7 @@ ui::IconHandle CWin32Ui::LoadIconResource(int nResourceId) {
 }
 
 int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) {
-    CWin32DialogWindow window(dialog, events);
+    CWin32DialogWindow window(dialog, events, this);
     return static_cast<int>(::DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(dialog.m_nId), nullptr,
                                               &CWin32DialogWindow::DialogProc,
                                               reinterpret_cast<LPARAM>(&window)));
@@ -50,7 +51,11 @@ int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& event
 
 void CWin32Ui::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
                            ui::MessageIcon icon) {
-    const UINT type = MB_OK | (icon == ui::MessageIcon::Stop ? MB_ICONHAND : MB_ICONEXCLAMATION);
+    UINT type = MB_OK | MB_ICONEXCLAMATION;
+    if (icon == ui::MessageIcon::Stop)
+        type = MB_OK | MB_ICONHAND;
+    else if (icon == ui::MessageIcon::Information)
+        type = MB_OK | MB_ICONINFORMATION;
     ::MessageBoxW(OwnerWindow(owner), win32::WideString(text).c_str(), m_strAppName.c_str(), type);
 }
 
@@ -252,4 +257,10 @@ bool CWin32Ui::ShowCommandLineRequest(CommandLineRequest request, std::u16string
     ::MessageBoxW(nullptr, win32::WideString(text).c_str(), m_strAppName.c_str(),
                   MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+ui::IViewerTool* CWin32Ui::GetViewerTool(int nCommandId) {
+    if (nCommandId == ID_FILE_PRINT)
+        return &m_printTool;
+    return nullptr;
 }

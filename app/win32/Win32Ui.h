@@ -8,6 +8,7 @@
 #include "DovadudeApp.h"
 #include "DovadudeUi.h"
 #include "FileNameAnswers.h"
+#include "Win32PrintTool.h"
 
 // The per-user registry root that the program names for its settings at start-up.
 inline constexpr std::wstring_view kRegistryRoot = L"Local AppWizard-Generated Applications";
@@ -37,8 +38,12 @@ public:
     // the program names at start-up: HKEY_CURRENT_USER\Software\<root>\<application>\<section>,
     // one string value per entry; a key "section/entry" names both, a key without '/' a value of
     // the application's own key.
-    std::optional<std::u16string> ReadSetting(std::u16string_view key) const;
-    void WriteSetting(std::u16string_view key, std::u16string_view value);
+    std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
+    void WriteSetting(std::u16string_view key, std::u16string_view value) override;
+
+    // Print… has a tool of this layer's own; the other viewer tools come later.
+    ui::IViewerTool* GetViewerTool(int nCommandId) override;
+    CWin32PrintTool& PrintTool() { return m_printTool; }
     // The registry key of the application's settings, below HKEY_CURRENT_USER.
     std::wstring SettingsKeyPath() const;
 
@@ -67,4 +72,5 @@ private:
     HINSTANCE m_hInstance;
     std::wstring m_strAppName;
     ui::CFileNameAnswers m_fileNameAnswers;
+    CWin32PrintTool m_printTool{*this};
 };

@@ -13,6 +13,7 @@
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
+#include "ListCells.h"
 #include "Resource.h"
 #include "TextFile.h"
 
@@ -290,4 +291,24 @@ TEST(TextFile, WriteFailureOnAFullDiskShowsAtTheLatestOnClose) {
     ASSERT_EQ(file.Open(u"/dev/full", "/dev/full"), FileErrorCause::None);
     file.WriteString("line\r\n");
     EXPECT_FALSE(file.Close());
+}
+
+// A cell shows a long text's beginning and "…"; a pair of surrogates is never cut in half.
+TEST(ShownText, KeepsTheBeginningOfALongText) {
+    constexpr std::size_t limit = ui::kShownTextLimit;
+    struct Case {
+        std::u16string text;
+        std::u16string shown;
+    };
+    const std::u16string full(limit, u'x');
+    std::u16string pairAtTheCut(limit - 1, u'x');
+    pairAtTheCut += u"\U0001F600";
+    const Case cases[] = {
+        {u"", u""},
+        {full, full},
+        {full + u"y", full + u"\u2026"},
+        {pairAtTheCut + u"z", std::u16string(limit - 1, u'x') + u"\u2026"},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(ui::ShownText(one.text), one.shown) << one.text.size();
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -32,11 +33,13 @@
 
 #include "AllocationLimit.h"
 #include "ColorNames.h"
+#include "ColorPalette.h"
 #include "CsvContent.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
 #include "DovadudeDlg.h"
+#include "ListCells.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
@@ -196,6 +199,8 @@ private slots:
         damaged.resize(damaged.size() / 2);
         write("damaged.stb", damaged);
         write("colours.stb", sample::MakeFile(ColoursText()));
+        write("long-name.stb", sample::MakePaddedFile(5000, 0));
+        write("huge-name.stb", sample::MakePaddedFile(50'000'000, 0));
         QDir(m_files.path()).mkdir(QStringLiteral("out"));
     }
 
@@ -315,15 +320,15 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(geometries(), expected);
 
-        // Tab walks the tab stops in template order, and round.
+        // Tab walks the tab stops in template order, then the Actions button, and round.
         QStringList order;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order,
-                 (QStringList{"IDCANCEL", "IDC_EDIT_PATH", "IDC_BUTTON_BROWSE", "IDC_BUTTON_OUTPUT",
-                              "IDC_LIST_STYLES", "IDC_BUTTON_CONTACT", "IDCANCEL"}));
+        QCOMPARE(order, (QStringList{"IDCANCEL", "IDC_EDIT_PATH", "IDC_BUTTON_BROWSE",
+                                     "IDC_BUTTON_OUTPUT", "IDC_LIST_STYLES", "IDC_BUTTON_CONTACT",
+                                     "IDC_BUTTON_ACTIONS", "IDCANCEL"}));
     }
 
     void browse_data() {
@@ -383,12 +388,12 @@ private slots:
     }
 
     // A table that loads but whose rows the list has no memory for: the list is emptied, the user
-    // is told, and the dialog goes on. The loaded table needs no single allocation of 1 MiB; its
-    // 260,000 cells in the list do.
+    // is told, and the dialog goes on. The loaded table needs no single allocation of 64 KiB; the
+    // list's 20,000 row positions do.
     void listWithoutMemoryForTheRowsIsEmptied() {
         Browse(File("named.stb"));
         {
-            const CAllocationLimit limit(1 << 20);
+            const CAllocationLimit limit(64 << 10);
             Browse(File("large.stb"));
         }
         QCOMPARE(m_shown->dlg.GetPlotStyleTable().m_arrStyles.GetSize(), std::size_t{20000});
@@ -401,7 +406,7 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    void clicksSelectRowsAndTitlesDoNothing() {
+    void clicksSelectRowsAndTitlesSort() {
         Browse(File("named.stb"));
         const Rows rows = ListRows();
         QTableView& list = *List();
@@ -419,11 +424,79 @@ private slots:
         };
         QCOMPARE(selectedRows(), (QList<int>{1, 4}));
 
+        // A click on a title sorts by its column, the next one the other way, the third gives
+        // back the file's order; the indicator shows which.
         QHeaderView& header = *list.horizontalHeader();
-        const QPoint title(header.sectionViewportPosition(2) + 10, header.height() / 2);
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, title);
-        QCOMPARE(selectedRows(), (QList<int>{1, 4}));
+        const auto clickTitle = [&](int column) {
+            const QPoint title(header.sectionViewportPosition(column) + 10, header.height() / 2);
+            QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, title);
+        };
+        const auto names = [&] {
+            QStringList shown;
+            for (const QStringList& row : ListRows())
+                shown << row.front();
+            return shown;
+        };
+        clickTitle(0);
+        QVERIFY(header.isSortIndicatorShown());
+        QCOMPARE(header.sortIndicatorSection(), 0);
+        QCOMPARE(header.sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(names().mid(0, 4), (QStringList{"Normal", "Style 1", "Style 2", "Style 3"}));
+        clickTitle(0);
+        QCOMPARE(header.sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(names().mid(0, 3), (QStringList{"Style 19", "Style 18", "Style 17"}));
+        QVERIFY(selectedRows().isEmpty());
+        clickTitle(0);
+        QVERIFY(!header.isSortIndicatorShown());
         QCOMPARE(ListRows(), rows);
+    }
+
+    // Find shows a field whose text filters the rows as it is typed; Ctrl+C and the status line
+    // take the rows as shown, Output the whole table in the file's order.
+    void findFiltersAsTyped() {
+        Browse(File("named.stb"));
+        const Rows all = ListRows();
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_F, Qt::ControlModifier);
+        auto* find = Control<QLineEdit>("IDC_EDIT_FIND");
+        QTest::keyClicks(find, QStringLiteral("name~\"style 1\""));
+        Rows expected;
+        for (const QStringList& row : all)
+            if (row.front().startsWith(QStringLiteral("Style 1")))
+                expected << row;
+        QCOMPARE(ListRows(), expected);
+        QCOMPARE(expected.size(), 11);
+        auto* status = Control<QLabel>("IDC_STATIC_STATUS");
+        QVERIFY(status->text().startsWith(QStringLiteral("11 of 20 plot styles")));
+
+        // Sorted while filtered; the copy has the rows as shown.
+        QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, List()->horizontalHeader()->height() / 2));
+        QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, List()->horizontalHeader()->height() / 2));
+        QCOMPARE(ListRows().front().front(), QStringLiteral("Style 19"));
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(copied.size(), 13); // titles, 11 rows, the end
+        QCOMPARE(copied[1], ListRows().front().join(u'\t'));
+
+        Output(File("out/filtered.csv"));
+        const QByteArray whole = ReadAll(File("out/filtered.csv"));
+        QCOMPARE(whole.count("\r\n"), 21);
+        QVERIFY(whole.split('\n').value(1).startsWith("Normal "));
+
+        // A term that cannot be read filters nothing away and says why.
+        find->setText(QStringLiteral("lineweight<thin"));
+        QCOMPARE(ListRows().size(), 20);
+        QVERIFY(status->text().contains(QStringLiteral("thin")));
+
+        // Esc empties and hides the field: every row again.
+        QTest::keyClick(find, Qt::Key_Escape);
+        QVERIFY(find->isHidden());
+        QCOMPARE(ListRows().size(), 20);
+        QVERIFY(m_window->isVisible());
     }
 
     void fileDialogs() {
@@ -649,6 +722,43 @@ private slots:
         QVERIFY(found);
     }
 
+    void drawingColourSwatches_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("nameColour"); // -1: no square
+        QTest::addColumn<int>("colorColour");
+        const int red = int(*AciPaletteRgb(1));
+        const int yellow = int(*AciPaletteRgb(2));
+        QTest::newRow("colour 1, a colour of its own") << "colour.ctb" << 0 << red << 0x000000;
+        QTest::newRow("colour 2, the object's") << "colour.ctb" << 1 << yellow << yellow;
+        QTest::newRow("colour 8, the object's") << "colour.ctb" << 7 << 0x808080 << 0x808080;
+        QTest::newRow("colour 251, the object's") << "colour.ctb" << 250 << 0x505050 << 0x505050;
+        QTest::newRow("named table") << "named.stb" << 0 << -1 << -1;
+    }
+
+    // In a colour-dependent table the Name cell shows the drawing colour the style stands for, and
+    // a style that uses the object's colour shows that colour in its Color cell; texts unchanged.
+    void drawingColourSwatches() {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, nameColour);
+        QFETCH(int, colorColour);
+        Browse(File(file.toLatin1()));
+        const Rows expected = ExpectedRows(File(file.toLatin1()));
+        for (const int column : {0, kColorColumn}) {
+            const int colour = column == 0 ? nameColour : colorColour;
+            const QModelIndex cell = List()->model()->index(row, column);
+            QCOMPARE(cell.data().toString(), expected[row][column]);
+            const QVariant decoration = cell.data(Qt::DecorationRole);
+            QCOMPARE(decoration.isValid(), colour >= 0);
+            if (colour < 0)
+                continue;
+            const QImage swatch = decoration.value<QPixmap>().toImage();
+            QCOMPARE(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2),
+                     QColor::fromRgb(QRgb(colour)));
+        }
+    }
+
     // Hovering a cut text shows all of it; a text that fits shows nothing.
     void cutTextsShowWholeAsTooltip() {
         Browse(File("colours.stb"));
@@ -800,6 +910,178 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
+    void longTextsShowTheirBeginning_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("length");
+        QTest::newRow("5,000 characters") << "long-name.stb" << 5000;
+        QTest::newRow("50 million characters") << "huge-name.stb" << 50'000'000;
+    }
+
+    // A cell, its tooltip and what a screen reader reads show the bounded beginning of a long
+    // text, so the list draws at once; the copied row and Output keep the whole text.
+    void longTextsShowTheirBeginning() {
+        QFETCH(QString, file);
+        QFETCH(int, length);
+        Browse(File(file.toLatin1()));
+        QCOMPARE(List()->model()->rowCount(), 1);
+        const QModelIndex name = List()->model()->index(0, 0);
+        const QString shown = name.data().toString();
+        QCOMPARE(shown.size(), qsizetype(ui::kShownTextLimit) + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QString whole(length, u'a');
+        for (int i = 0; i < length; ++i)
+            whole[i] = QChar(u'a' + i % 26);
+        QCOMPARE(shown.chopped(1), whole.left(qsizetype(ui::kShownTextLimit)));
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), shown);
+        QVERIFY(!List()->viewport()->grab().isNull());
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(List());
+        QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+        QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), shown);
+        if (length > 1'000'000)
+            return; // the whole text's way out is the same for any length
+        List()->setFocus();
+        List()->selectRow(0);
+        QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.value(1).section(u'\t', 0, 0).size(), length);
+        Output(File("out/long.csv"));
+        QVERIFY(ReadAll(File("out/long.csv")).contains(whole.toLatin1() + ','));
+    }
+
+    // The action menu: its items, their accessible names, and which need a loaded table.
+    void actionMenu() {
+        const QStringList texts{"Copy",
+                                "Select all",
+                                "Find\u2026",
+                                "Compare with\u2026",
+                                "Pen chart\u2026",
+                                "Print\u2026",
+                                "Export for spreadsheets\u2026",
+                                "About Dovadude"};
+        const auto items = [&] {
+            const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(menu.get());
+            QStringList enabled;
+            QStringList names;
+            for (int i = 0; i < shown->childCount(); ++i) {
+                QAccessibleInterface* item = shown->child(i);
+                if (item->role() == QAccessible::Separator)
+                    continue;
+                names << item->text(QAccessible::Name);
+                if (!item->state().disabled)
+                    enabled << item->text(QAccessible::Name);
+            }
+            return std::pair(names, enabled);
+        };
+        for (const QString& text : texts)
+            QVERIFY2(items().first.contains(text), qPrintable(text));
+        QCOMPARE(items().second, QStringList{"About Dovadude"});
+
+        Browse(File("named.stb"));
+        QStringList enabled = texts;
+        enabled.removeOne(QStringLiteral("Copy")); // nothing selected yet
+        for (const QString& text : enabled)
+            QVERIFY2(items().second.contains(text), qPrintable(text));
+        QVERIFY(!items().second.contains(QStringLiteral("Copy")));
+        List()->selectRow(2);
+        QVERIFY(items().second.contains(QStringLiteral("Copy")));
+    }
+
+    void menuOpensFromTheListAndTheButton_data() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"right button", "Menu key", "Shift+F10", "Actions button"})
+            QTest::newRow(how) << how;
+    }
+
+    void menuOpensFromTheListAndTheButton() {
+        QFETCH(QString, how);
+        Browse(File("named.stb"));
+        QTableView& list = *List();
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(3, 0));
+        QStringList seen;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : popup->actions())
+                    if (!action->isSeparator())
+                        seen << action->text();
+                popup->close();
+            }
+        });
+        closer.start(20);
+        if (how == "right button") {
+            const QPoint at = list.viewport()->mapTo(
+                m_window, list.visualRect(list.model()->index(3, 1)).center());
+            QTest::mouseClick(m_window->windowHandle(), Qt::RightButton, {}, at);
+        } else if (how == "Menu key") {
+            // The window system turns the key into this event.
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                   list.viewport()->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(list.viewport(), &menu);
+        } else if (how == "Shift+F10")
+            QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+        else
+            QTest::mouseClick(Button("IDC_BUTTON_ACTIONS"), Qt::LeftButton);
+        QTRY_VERIFY(seen.contains(QStringLiteral("Print\u2026")));
+        QVERIFY(m_window->isVisible());
+    }
+
+    // The shortcuts act from anywhere in the window; Esc closes the find field first.
+    void shortcutsWorkAnywhere() {
+        Browse(File("named.stb"));
+        auto* find = Control<QLineEdit>("IDC_EDIT_FIND");
+        QVERIFY(find->isHidden());
+        Button("IDC_BUTTON_BROWSE")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(find->isVisible());
+        QCOMPARE(QApplication::focusWidget(), find);
+        QVERIFY(List()->geometry().top() > find->geometry().bottom());
+        QTest::keyClick(find, Qt::Key_Escape);
+        QVERIFY(find->isHidden());
+        QVERIFY(m_window->isVisible());
+
+        Button("IDC_BUTTON_OUTPUT")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(List()->selectionModel()->selectedRows().size(), 20);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 21);
+
+        // No print window in this build's test: the user is told so, and nothing else happens.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void statusLine_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("colour-dependent")
+            << "colour.ctb"
+            << QString::fromUtf8("255 plot styles \u00B7 colour-dependent \u00B7 lineweights in "
+                                 "inches");
+        QTest::newRow("named") << "named.stb"
+                               << QString::fromUtf8("20 plot styles \u00B7 named \u00B7 "
+                                                    "lineweights in millimetres");
+        QTest::newRow("one style")
+            << "long-name.stb"
+            << QString::fromUtf8("1 plot style \u00B7 named \u00B7 lineweights in inches");
+    }
+
+    void statusLine() {
+        QFETCH(QString, file);
+        QFETCH(QString, status);
+        auto* line = Control<QLabel>("IDC_STATIC_STATUS");
+        QCOMPARE(line->text(), QString());
+        Browse(File(file.toLatin1()));
+        QCOMPARE(line->text(), status);
+        QVERIFY(line->geometry().top() >= List()->geometry().bottom());
+        QVERIFY(line->geometry().bottom() < Button("IDCANCEL")->geometry().top());
+    }
+
     void accessibleNamesAndVisibleFocus() {
         QAccessibleInterface* path = QAccessible::queryAccessibleInterface(PathField());
         QVERIFY(path != nullptr);
@@ -820,14 +1102,26 @@ private slots:
         QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
     }
 
+    void typeAheadFindsByName_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("from the last column") << 12;
+        QTest::newRow("from the Color column") << kColorColumn;
+        QTest::newRow("from the Name column") << 0;
+    }
+
     // Typing finds a style by its name, whichever column the keyboard is in.
     void typeAheadFindsByName() {
+        QFETCH(int, column);
         Browse(File("named.stb"));
         QTableView& list = *List();
         list.setFocus();
-        list.setCurrentIndex(list.model()->index(0, 0));
-        QTest::keyClick(&list, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(list.currentIndex().column(), 12);
+        if (column == 12) {
+            list.setCurrentIndex(list.model()->index(0, 0));
+            QTest::keyClick(&list, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            list.setCurrentIndex(list.model()->index(0, column));
+        }
+        QCOMPARE(list.currentIndex().column(), column);
         QTest::keyClicks(&list, QStringLiteral("Style 5"));
         QCOMPARE(list.currentIndex().row(), 5);
         QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
@@ -835,6 +1129,35 @@ private slots:
         QTest::qWait(QApplication::keyboardInputInterval() + 50);
         QTest::keyClicks(&list, QStringLiteral("norm"));
         QCOMPARE(list.currentIndex().row(), 0);
+    }
+
+    void helpAndVersionPrintWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        const QString usage = Q(UsageText(u"dovadude")).section(u'\n', 0, 0);
+        QTest::newRow("--help") << QStringList{"--help"} << usage;
+        QTest::newRow("-h after a file") << QStringList{"x.ctb", "-h"} << usage;
+        QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("dovadude 1.2.0");
+        QTest::newRow("after a Qt option")
+            << QStringList{"-style", "fusion", "--version"} << QStringLiteral("dovadude 1.2.0");
+    }
+
+    // No window system is needed: the program answers on standard output and ends.
+    void helpAndVersionPrintWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        QProcess viewer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        viewer.setProcessEnvironment(environment);
+        viewer.start(QStringLiteral(DOVADUDE_VIEWER), arguments);
+        QVERIFY(viewer.waitForFinished(20000));
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(viewer.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(viewer.readAllStandardOutput()).section(u'\n', 0, 0), expected);
+        QCOMPARE(viewer.readAllStandardError(), QByteArray());
     }
 
     void closeBoxAndCloseButtonCancel() {

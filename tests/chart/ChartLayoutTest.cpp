@@ -244,17 +244,31 @@ TEST(ChartLayout, RowShowsTheListTextsAndTheLineAsItPlots) {
                 << DisplayText(cell) << " in " << texts;
         EXPECT_NE(texts.find(c.extra), std::string::npos) << texts;
         EXPECT_EQ(row.m_dLineMillimetres, c.drawn);
-        const std::vector<Polyline> lines = ShapesOf<Polyline>(row);
-        const auto sample = std::find_if(lines.begin(), lines.end(), [](const Polyline& line) {
-            return line.points.size() == 3;
-        });
-        ASSERT_EQ(sample != lines.end(), c.drawn.has_value());
+        // The sample at the true width, then the corner magnified, both of three points.
+        std::vector<Polyline> bent;
+        bool dashed = false;
+        for (const Polyline& line : ShapesOf<Polyline>(row)) {
+            if (line.points.size() == 3)
+                bent.push_back(line);
+            dashed = dashed || line.dash > 0;
+        }
+        // The object's lineweight: a dashed line that says so.
+        EXPECT_EQ(dashed, c.lineweight == 0);
+        EXPECT_EQ(texts.find("object lineweight") != std::string::npos, c.lineweight == 0);
+        const bool corner = c.drawn && c.end >= 0 && c.end <= 3 && c.join >= 0 && c.join <= 3;
+        ASSERT_EQ(bent.size(), (c.drawn ? 1u : 0u) + (corner ? 1u : 0u));
         if (!c.drawn)
             continue;
-        EXPECT_EQ(sample->width, *c.drawn);
-        EXPECT_EQ(sample->cap, c.cap);
-        EXPECT_EQ(sample->join, c.lineJoin);
-        EXPECT_EQ(ShapesOf<FilledPolygon>(row).size(), c.diamonds);
+        EXPECT_EQ(bent[0].width, *c.drawn);
+        for (const Polyline& line : bent) {
+            EXPECT_EQ(line.cap, c.cap);
+            EXPECT_EQ(line.join, c.lineJoin);
+        }
+        if (corner) {
+            EXPECT_DOUBLE_EQ(bent[1].width,
+                             std::min(*c.drawn * kCornerMagnification, kMaxCornerWidth));
+        }
+        EXPECT_EQ(ShapesOf<FilledPolygon>(row).size(), c.diamonds * (corner ? 2 : 1));
     }
 }
 

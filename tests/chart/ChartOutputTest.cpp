@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "ChartCanvas.h"
 #include "PlotStyleFile.h"
@@ -508,6 +509,52 @@ TEST(ChartOutput, CentredTextsAreCentredInThePdf) {
             check(*text);
     }
     EXPECT_GE(checked, 12u);
+}
+
+// The scale bar is 100 mm (4 in on Letter) on the sheet: in the layout, the SVG, the PNG and the
+// PDF as a reader draws it.
+TEST(ChartOutput, TheScaleBarIsTrueToScaleInEveryFormat) {
+    const CPlotStyleTable table = SampleTable();
+    const double dpi = 254; // ten pixels a millimetre
+    for (const auto& [paper, length, text] :
+         {std::tuple{Paper::A4, 100.0, "100 mm: Print at 100 %, without fit to page"},
+          std::tuple{Paper::Letter, 101.6, "4 in: Print at 100 %, without fit to page"}}) {
+        SCOPED_TRACE(text);
+        const CChartLayout layout(table, "t.stb", paper);
+        EXPECT_DOUBLE_EQ(ScaleBarLength(paper), length);
+        const ChartPage page = layout.Page(0);
+        const Polyline* bar = nullptr;
+        bool captioned = false;
+        for (const Shape& shape : page.m_frame) {
+            if (const Polyline* line = std::get_if<Polyline>(&shape);
+                line && line->points.size() == 2 && line->points[0].y == line->points[1].y &&
+                std::abs(line->points[1].x - line->points[0].x - length) < 1e-9)
+                bar = line;
+            if (const Text* caption = std::get_if<Text>(&shape))
+                captioned = captioned || caption->text == text;
+        }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(captioned);
+        const double y = bar->points[0].y;
+        const double left = bar->points[0].x;
+        const std::vector<std::string> points =
+            SvgDocument(Svg(layout, 0)).Values("//s:polyline/@points");
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g,%g %g,%g", left, y, left + length, y);
+        EXPECT_NE(std::find(points.begin(), points.end(), expected), points.end()) << expected;
+        // The ink along the bar, end tick to end tick: the length and a tick's width.
+        const auto measured = [&](const std::string& png) {
+            const Image image = ReadPng(png);
+            const auto [first, last] =
+                InkSpan(image.get(), left - 3, left + length + 1.5, y - 0.05, y + 0.05, dpi);
+            return (last - first + 1) / (dpi / 25.4);
+        };
+        EXPECT_NEAR(measured(Png(layout, 0, dpi)), length + 0.15, 0.25);
+        if (HaveTool("pdftoppm")) {
+            EXPECT_NEAR(measured(RunOn("pdftoppm -r 254 -png -f 1 -l 1 -singlefile", Pdf(layout))),
+                        length + 0.15, 0.25);
+        }
+    }
 }
 
 } // namespace

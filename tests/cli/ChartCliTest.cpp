@@ -66,6 +66,7 @@ TEST_F(ChartCli, UsageErrorsComeBeforeAnythingIsRead) {
         {{"chart", table, "-o", Path("c.svg"), "--dpi", "-nan"},   "--dpi"},
         {{"chart", table, "-o", Path("c.svg"), "--dpi", "inf"},    "--dpi"},
         {{"chart", table, "-o", Path("c.svg"), "--dpi", "-inf"},   "--dpi"},
+        {{"chart", table, "--where", "lineweight<thin"},           "--where"},
 #ifndef DOVADUDE_CHART_CAIRO
         {{"chart", table, "-o", Path("c.pdf")},              "this build writes charts as SVG only"},
         {{"chart", table, "-o", Path("c.svg"), "--format", "png"}, "this build writes charts as SVG only"},
@@ -194,6 +195,38 @@ TEST_F(ChartCli, WithoutOutputTheChartIsNamedAfterTheTable) {
     EXPECT_NE(onInput.err.find("not written: it is the input file"), std::string::npos)
         << onInput.err;
     EXPECT_EQ(ReadAll(Path("sub.pdf")).size(), sample::MakeFile(sample::NamedText(1)).size());
+}
+
+// --style and --where choose the styles as show and the viewer's filter do; a style asked for that
+// is not there is said, and the others are charted.
+TEST_F(ChartCli, StylesAndFilterChooseTheRows) {
+    // clang-format off
+    const struct { std::vector<std::string> choice; int status; const char* summary;
+                   std::vector<std::string> names; std::string err; } cases[] = {
+        {{"--style", "7", "--style", "Color_3"}, 0, "2 of 255 plot styles", {"Color_7", "Color_3"}, ""},
+        {{"--where", "name=color_12"},           0, "1 of 255 plot styles", {"Color_12"}, ""},
+        {{"--style", "300", "--style", "2"},     1, "1 of 255 plot styles", {"Color_2"},
+         "dovadude-cli: " + Path("acad.ctb") +
+             ": no plot style named \"300\" and no colour of that number\n"},
+        {{"--where", "name=nothing"},            0, "0 of 255 plot styles", {}, ""},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.choice));
+        std::vector<std::string> args = {"chart", Path("acad.ctb"), "-o", Path("c.svg")};
+        args.insert(args.end(), c.choice.begin(), c.choice.end());
+        const CliRun run = RunWith(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        const std::string svg = ReadAll(Path("c.svg"));
+        EXPECT_NE(svg.find(c.summary), std::string::npos) << svg.substr(0, 600);
+        std::size_t at = 0;
+        for (const std::string& name : c.names) {
+            at = svg.find(">" + name + "</text>", at);
+            EXPECT_NE(at, std::string::npos) << name;
+        }
+        EXPECT_EQ(svg.find(">Color_1</text>"), std::string::npos);
+    }
 }
 
 } // namespace

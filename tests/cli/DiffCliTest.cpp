@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -69,6 +70,11 @@ protected:
     static std::string Path(const fs::path& name) {
         return (dir / name).string();
     }
+    // diff with `options` of before.ctb and after.ctb.
+    static DiffRun BeforeAfter(std::vector<std::string> options) {
+        options.insert(options.end(), {Path("before.ctb"), Path("after.ctb")});
+        return DiffWith(options);
+    }
     static void Write(const fs::path& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
         ASSERT_TRUE(sample::WriteFile(Path(name), sample::MakeFile(text)));
@@ -78,7 +84,7 @@ protected:
 };
 
 TEST_F(DiffCli, ListsEveryDifferenceForAPerson) {
-    const DiffRun run = DiffWith({Path("before.ctb"), Path("after.ctb")});
+    const DiffRun run = DiffWith({"--by-style", Path("before.ctb"), Path("after.ctb")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "custom_lineweights, lineweight 1: 0.25 → 0.35\n"
@@ -98,8 +104,107 @@ TEST_F(DiffCli, ListsEveryDifferenceForAPerson) {
                        "3 styles changed, 1 added, 0 removed; lineweight table changed\n");
 }
 
+TEST_F(DiffCli, EqualChangesAreTogetherTheTablesOwnFirstTheSummaryLast) {
+    const std::string lineweights = "custom_lineweights, lineweight 1: 0.25 → 0.35\n"
+                                    "custom_lineweights, lineweight 2: 0.35 → 0.25\n"
+                                    "custom_lineweights, lineweight 3: added 0.5\n";
+    const std::string summary = "3 styles changed, 1 added, 0 removed; lineweight table changed\n";
+    // clang-format off
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {{}, lineweights +
+             "Style \"Color_4\" (color 4) added\n"
+             "Style \"Color_3\" (color 3): Description: \"pen\" → \"pen \xEF\xBF\xBD[2J\"\n"
+             "Style \"Color_1\" (color 1): Color: Red → Green\n"
+             "Style \"Color_1\" (color 1): color: 16711680 (#FF0000, top byte 0) → 4278255360 "
+             "(#00FF00, top byte 255) (not all in the list)\n"
+             "Style \"Color_2\" (color 2): color_policy: 1 → 5 (not in the list)\n"
+             "Style \"Color_1\" (color 1): lineweight: 1 → 2 (not in the list)\n"
+             "Style \"Color_2\" (color 2): lineweight: 2 → 1 (not in the list)\n" + summary},
+        {{"--visible"},
+             "Style \"Color_4\" (color 4) added\n"
+             "Style \"Color_3\" (color 3): Description: \"pen\" → \"pen \xEF\xBF\xBD[2J\"\n"
+             "Style \"Color_1\" (color 1): Color: Red → Green\n"
+             "and 7 changes not visible in the list\n" + summary},
+        {{"--stat"},
+             "custom_lineweights: 3 entries changed\n"
+             "1 style added\n"
+             "Description: 1 style\n"
+             "Color: 1 style\n"
+             "color: 1 style (not all in the list)\n"
+             "color_policy: 1 style (not in the list)\n"
+             "lineweight: 2 styles (not in the list)\n" + summary},
+        {{"--stat", "--visible"},
+             "1 style added\n"
+             "Description: 1 style\n"
+             "Color: 1 style\n"
+             "and 7 changes not visible in the list\n" + summary},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        const DiffRun run = BeforeAfter(c.options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A full-size and a half-size version of one colour-dependent standard: most styles change their
+// lineweight the same way, a few change otherwise, and the lineweight table gains an entry.
+TEST_F(DiffCli, OneLinePerGroupInsteadOfOneBlockPerStyle) {
+    std::string full, half;
+    for (int i = 0; i < 255; ++i) {
+        std::string head = " ";
+        head.append(std::to_string(i)).append("{\n  name=\"Color_");
+        head.append(std::to_string(i + 1)).append("\n  lineweight=");
+        const bool other = i % 50 == 7;
+        full.append(head).append(other ? "2" : "1").append("\n }\n");
+        half.append(head).append(other ? "2\n  screen=50" : "3").append("\n }\n");
+    }
+    const auto millimetres = [](std::string text) {
+        return text.replace(text.find("units=1"), 7, "units=0");
+    };
+    Write("full.ctb", millimetres(Table(full, " 0=0.2032\n 1=0.35\n")));
+    Write("half.ctb", millimetres(Table(half, " 0=0.2032\n 1=0.35\n 2=0.127\n")));
+    const DiffRun grouped = DiffWith({Path("full.ctb"), Path("half.ctb")});
+    const DiffRun byStyle = DiffWith({"--by-style", Path("full.ctb"), Path("half.ctb")});
+    EXPECT_EQ(grouped.status, 1);
+    const auto lines = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    EXPECT_EQ(lines(grouped.out), 4) << grouped.out;
+    EXPECT_GT(lines(byStyle.out), 500) << byStyle.out;
+    EXPECT_NE(grouped.out.find("Lineweight: 0.2032 → 0.1270 in 250 styles: \"Color_1\", "
+                               "\"Color_2\", \"Color_3\", \"Color_4\", \"Color_5\", \"Color_6\", "
+                               "\"Color_7\", \"Color_9\","),
+              std::string::npos)
+        << grouped.out;
+    EXPECT_NE(grouped.out.find("Screening: 0 → 50 in 5 styles: \"Color_8\", \"Color_58\", "
+                               "\"Color_108\", \"Color_158\", \"Color_208\"\n"),
+              std::string::npos)
+        << grouped.out;
+    EXPECT_EQ(grouped.out.substr(grouped.out.rfind('\n', grouped.out.size() - 2) + 1),
+              "255 styles changed, 0 added, 0 removed; lineweight table changed\n");
+}
+
+TEST_F(DiffCli, OnlyChangesTheListDoesNotShowSayItInOneLine) {
+    // Another colour policy in every style (the same dithering and grayscale) and another
+    // description of the table.
+    const std::string style = " 0{\n  name=\"Color_1\n  color_policy=";
+    Write("policy1.ctb", Table(style + "1\n }\n", " 0=0.25\n"));
+    std::string other = Table(style + "5\n }\n", " 0=0.25\n");
+    other.replace(other.find("office"), 6, "other");
+    Write("policy5.ctb", other);
+    const DiffRun run = DiffWith({"--visible", Path("policy1.ctb"), Path("policy5.ctb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "No difference that the list shows; 2 changes not visible in the list\n");
+}
+
 TEST_F(DiffCli, MixedKindsPairByNameAndSaySoOnce) {
-    const DiffRun run = DiffWith({Path("before.ctb"), Path("named.stb")});
+    const DiffRun run = DiffWith({"--by-style", Path("before.ctb"), Path("named.stb")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "The first table is colour-dependent, the second named; styles are paired by name\n"
@@ -119,7 +224,7 @@ TEST_F(DiffCli, JsonHoldsTheSameDataUnderTheJsonCommandsKeys) {
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "first", "second", "same", "pairing", "aci_table_available",
                         "custom_lineweight_display_units", "description", "scale_factor",
-                        "apply_factor", "custom_lineweights", "plot_styles", "summary"}));
+                        "apply_factor", "custom_lineweights", "plot_styles", "groups", "summary"}));
     EXPECT_EQ(json["first"], Path("before.ctb"));
     EXPECT_EQ(json["same"], false);
     EXPECT_EQ(json["pairing"], "position");
@@ -140,6 +245,13 @@ TEST_F(DiffCli, JsonHoldsTheSameDataUnderTheJsonCommandsKeys) {
     EXPECT_EQ(json["plot_styles"][2]["fields"][0]["new"], "pen \x1b[2J");
     EXPECT_EQ(json["plot_styles"][3], nlohmann::ordered_json::parse(R"({
         "change": "added", "name": "Color_4", "second_position": 3, "color_number": 4})"));
+    // The groups as the text shows them: the list's cells first, then the fields it does not show.
+    EXPECT_EQ(json["groups"].size(), 6u);
+    EXPECT_EQ(json["groups"][1], nlohmann::ordered_json::parse(R"({"key": "color",
+        "title": "Color", "visible": "yes", "old": "Red", "new": "Green", "count": 1,
+        "styles": ["Color_1"]})"));
+    EXPECT_EQ(json["groups"][3], nlohmann::ordered_json::parse(R"({"key": "color_policy",
+        "visible": "no", "old": 1, "new": 5, "count": 1, "styles": ["Color_2"]})"));
     EXPECT_EQ(json["summary"], nlohmann::ordered_json::parse(R"({"changed": 3, "added": 1,
         "removed": 0, "lineweight_table_changed": true, "kinds_differ": false,
         "table_settings_changed": false})"));
@@ -267,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiffStatus, ::testing::Values(
     StatusCase{"DamagedSecond",          {"before.ctb", "broken.ctb"},            2, "",        true},
     StatusCase{"MissingFirstAsJson",     {"--json", "missing.ctb", "after.ctb"},  2, "",        true},
     StatusCase{"BriefWithDamaged",       {"-q", "broken.ctb", "before.ctb"},      2, "",        true},
-    StatusCase{"JsonAndBriefAreOneTooMany", {"--json", "-q", "before.ctb", "after.ctb"}, 2, "", true}),
+    StatusCase{"JsonAndBriefAreOneTooMany", {"--json", "-q", "before.ctb", "after.ctb"}, 2, "", true},
+    StatusCase{"TwoFormsAreOneTooMany",  {"--by-style", "--stat", "before.ctb", "after.ctb"}, 2, "", true},
+    StatusCase{"VisibleHasNoJson",       {"--visible", "--json", "before.ctb", "after.ctb"}, 2, "", true}),
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 
@@ -329,6 +443,21 @@ TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
                            ": The file is not a valid plot style table.\n");
 }
 
+TEST_F(DiffFolders, CommonSubdirectoriesAreOnlyThoseOnBothSides) {
+    // "both" is a folder on each side; "left" and "right" on one side only; "clash" a folder on
+    // one side and a file on the other.
+    for (const char* folder :
+         {"lone1/both", "lone2/both", "lone1/left", "lone2/right", "lone1/clash"})
+        fs::create_directories(dir / folder);
+    Write("lone2/clash", Before);
+    Write("lone1/same.ctb", Before);
+    Write("lone2/same.ctb", Before);
+    const DiffRun run = DiffWith({Path("lone1"), Path("lone2")});
+    EXPECT_EQ(run.out, "Common subdirectories: " + Path(fs::path("lone1") / "both") + " and " +
+                           Path(fs::path("lone2") / "both") + "\n");
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(DiffFolders, RecursiveVerboseGivesDetailsOfSubfolders) {
 #ifndef _WIN32
     // A link back up would make the walk endless if it were followed.
@@ -340,7 +469,10 @@ TEST_F(DiffFolders, RecursiveVerboseGivesDetailsOfSubfolders) {
     EXPECT_EQ(run.status, 2);
     const std::string deep = (fs::path("sub") / "deep.ctb").string();
     EXPECT_NE(run.out.find("office.ctb: 3 styles changed"), std::string::npos);
-    EXPECT_NE(run.out.find("\n  Style \"Color_4\" (color 4) added\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\n  Style \"Color_4\" (color 4) added\n  Style \"Color_3\" (color 3): "
+                           "Description:"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find(deep + ": 0 styles changed, 0 added, 2 removed; lineweight table "
                                   "unchanged; kinds differ\n  The first table is colour-dependent"),
               std::string::npos)
@@ -463,9 +595,7 @@ TEST_F(DiffCli, RemovedAndAddedValuesInColourOnlyWhenAsked) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options));
-        std::vector<std::string> args = c.options;
-        args.insert(args.end(), {Path("before.ctb"), Path("after.ctb")});
-        const DiffRun run = DiffWith(args);
+        const DiffRun run = BeforeAfter(c.options);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out.find(removed) != std::string::npos, c.coloured) << run.out;
         EXPECT_EQ(run.out.find('\x1b') != std::string::npos, c.coloured) << run.out;

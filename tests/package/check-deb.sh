@@ -19,3 +19,5 @@ echo "-- desktop-file-validate"
 desktop-file-validate "$work"/tree/usr/share/applications/*.desktop
 echo "-- appstreamcli validate --no-net"
 appstreamcli validate --no-net "$work"/tree/usr/share/metainfo/*.metainfo.xml
+echo "-- Recommends: a platform theme that follows the desktop's colour scheme"
+dpkg-deb -f "$deb" Recommends | grep -q 'qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme'

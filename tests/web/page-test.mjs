@@ -340,8 +340,11 @@ await test("100,000 styles load, scroll to the last row at once, and nothing lea
            async () => {
     const { page, requests } = await openPage();
     const loadedRequests = requests.length;
+    // The first table of a fresh tab, from the file chosen to its rows, once the page has started
+    // (its worker ready for the first file): a measurement, reported with the others.
+    await page.waitForFunction(() => document.documentElement.dataset.warm === "true");
     await chooseFile(page, fixture("colour-255.ctb"));
-    timings.colour255 = (await waitForLoad(page, 1)).ms;
+    timings.firstTableFreshTab = (await waitForLoad(page, 1)).ms;
     await chooseFile(page, fixture("named-100000.stb"));
     const timing = await waitForLoad(page, 2);
     timings.named100000 = timing.ms;
@@ -1303,6 +1306,40 @@ await test("chart: the keyboard's Print prints every page of a chart drawn as it
     await new Promise((resolve) => setTimeout(resolve, 200));
     assertEqual(await page.evaluate(() => [window.printedPages, window.printCalls]),
                 [drawn.pages, 1], "pages drawn when Ctrl+P prints, and prints");
+    await page.close();
+});
+
+await test("chart: past the pages the page shows it says so and recovers; a long Print asks first",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-2000.stb"));
+    await waitForLoad(page, 1);
+    await page.evaluate(() => { window.dovadudeChartLimits.mostPages = 50; });
+    const refused = await openChart(page, 1);
+    assertEqual(refused.outcome, "too large", "the outcome");
+    const message = await messageShown(page);
+    if (!/would take 69 pages, more than this page shows \(50\)/.test(message))
+        throw new Error(`the message: ${message}`);
+    assertEqual(await page.$eval("#chart", (b) => b.hasAttribute("aria-busy")), false,
+                "the button is not left busy");
+    assertEqual(await page.$eval("#chart-view", (view) => view.hidden), true, "no chart shown");
+    await page.evaluate(() => {
+        Object.assign(window.dovadudeChartLimits, { mostPages: 25000, askBeyond: 10 });
+        window.printCalls = 0;
+        window.print = () => { window.printCalls += 1; };
+    });
+    const drawn = await openChart(page, 2);
+    assertEqual([drawn.outcome, drawn.pages], ["drawn", 69], "drawn once allowed");
+    const asked = [];
+    const answer = (dialog) => { asked.push(dialog.message()); dialog.dismiss(); };
+    page.on("dialog", answer);
+    await page.click("#chart-print");
+    await page.click("#chart-download");
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    page.off("dialog", answer);
+    assertEqual(asked, ["Print 69 pages of the pen chart?",
+                        "Download 69 SVG files, one for each page of the chart?"], "asked first");
+    assertEqual(await page.evaluate(() => window.printCalls), 0, "not printed when declined");
     await page.close();
 });
 

@@ -15,12 +15,14 @@
 #include <dlgs.h>
 
 #include "DialogDriver.h"
+#include "DialogExtras.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DovadudeApp.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
 #include "PlotStyleTable.h"
+#include "ProgramRun.h"
 #include "Resource.h"
 #include "StyleColumns.h"
 #include "TemplateStyles.h"
@@ -32,69 +34,8 @@ using namespace win32_test;
 
 namespace {
 
-// The Win32 layer, with the result of each modal run kept.
-class CTestUi : public CWin32Ui {
-public:
-    CTestUi() : CWin32Ui(::GetModuleHandleW(nullptr)) {}
-    int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override {
-        m_nResult = CWin32Ui::DoModal(dialog, events);
-        return m_nResult;
-    }
-    int m_nResult = 0;
-};
-
-// Runs the program as its entry point does, on this thread, while `script` works the dialog
-// from a second one. Returns the dialog's result.
-int RunProgram(CTestUi& ui, const std::function<void(HWND dialog, DWORD thread)>& script,
-               const std::vector<std::u16string>& arguments = {}) {
-    const DWORD thread = ::GetCurrentThreadId();
-    std::thread driver([&] {
-        HWND dialog = nullptr;
-        const bool shown = WaitFor([&] {
-            dialog = FindDialog(thread, [](HWND w) {
-                return WindowText(w) == win32::WideString(ui::DovadudeDialogTemplate.m_strCaption);
-            });
-            return dialog != nullptr;
-        });
-        ASSERT_TRUE(shown) << "the dialog did not open";
-        script(dialog, thread);
-        // A script that stopped part-way leaves the dialog open: end it, so that the run ends.
-        if (!WaitFor([&] { return !::IsWindow(dialog); }, std::chrono::seconds(5))) {
-            ADD_FAILURE() << "the dialog is still open";
-            for (HWND box : ThreadDialogs(thread))
-                if (box != dialog)
-                    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        }
-    });
-    theApp.InitFramework(ui, CWin32Ui::ExecutablePath(), arguments);
-    theApp.InitInstance();
-    driver.join();
-    return ui.m_nResult;
-}
-
-std::u16string FullPath(const std::wstring& path) {
-    wchar_t full[MAX_PATH] = {};
-    ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-    return win32::U16String(full);
-}
-
-std::u16string Fixture(const char* name) {
-    const std::string path = std::string(DOVADUDE_WIN32_FIXTURES) + "/" + name;
-    return FullPath(std::wstring(path.begin(), path.end()));
-}
-
-std::string FileBytes(const std::u16string& path) {
-    std::ifstream file(std::filesystem::path(win32::WideString(path)), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::wstring Wide(std::u16string_view text) {
-    return win32::WideString(text);
-}
-
-std::wstring AppName() {
-    return Wide(AppNameFromExecutablePath(CWin32Ui::ExecutablePath()));
+bool IsExtraControl(int nId) {
+    return nId == IDC_BUTTON_ACTIONS || nId == IDC_STATIC_STATUS || nId == IDC_EDIT_FIND;
 }
 
 RECT ChildRect(HWND dialog, HWND child) {
@@ -133,7 +74,13 @@ void ExpectLayoutOfTheTemplate(HWND dialog) {
     EXPECT_EQ(std::wstring(font.lfFaceName), Wide(expected.m_strFontFace));
     EXPECT_EQ(font.lfWeight, expected.m_nFontWeight);
 
-    HWND child = ::GetWindow(dialog, GW_CHILD);
+    // The viewer's own controls stand between the template's; they are checked on their own.
+    const auto templateChild = [](HWND window) {
+        while (window != nullptr && IsExtraControl(::GetDlgCtrlID(window)))
+            window = ::GetWindow(window, GW_HWNDNEXT);
+        return window;
+    };
+    HWND child = templateChild(::GetWindow(dialog, GW_CHILD));
     for (const ui::ControlTemplate& control : expected.m_controls) {
         SCOPED_TRACE(std::string(control.m_strName));
         ASSERT_NE(child, nullptr);
@@ -170,9 +117,29 @@ void ExpectLayoutOfTheTemplate(HWND dialog) {
                                    LVS_NOSORTHEADER | LVS_NOCOLUMNHEADER),
                       static_cast<DWORD>(LVS_REPORT));
         }
-        child = ::GetWindow(child, GW_HWNDNEXT);
+        child = templateChild(::GetWindow(child, GW_HWNDNEXT));
     }
     EXPECT_EQ(child, nullptr);
+}
+
+// The status line and the action button where their templates put them, the find field hidden.
+void ExpectTheViewersOwnControls(HWND dialog) {
+    RECT base{0, 0, 4, 8};
+    ::MapDialogRect(dialog, &base);
+    const ui::DialogBaseUnits units{base.right, base.bottom};
+    for (const ui::ControlTemplate* control :
+         {&ui::kActionsButton, &ui::kStatusLine, &ui::kFindField}) {
+        SCOPED_TRACE(std::string(control->m_strName));
+        const HWND child = ::GetDlgItem(dialog, control->m_nId);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(ClassName(child), win32_test::ControlClass(control->m_kind));
+        EXPECT_EQ(WindowText(child), Wide(control->m_strText));
+        const RECT actual = ChildRect(dialog, child);
+        EXPECT_EQ((ui::PixelRect{actual.left, actual.top, actual.right - actual.left,
+                                 actual.bottom - actual.top}),
+                  ui::DialogUnitsToPixels(control->m_rect, units));
+        EXPECT_EQ(::IsWindowVisible(child) != FALSE, control != &ui::kFindField);
+    }
 }
 
 void ExpectCenteredOnScreen(HWND dialog) {
@@ -300,6 +267,7 @@ TEST(Win32Dialog, OpensAsTheTemplateDescribes) {
     CTestUi ui;
     const int result = RunProgram(ui, [](HWND dialog, DWORD thread) {
         ExpectLayoutOfTheTemplate(dialog);
+        ExpectTheViewersOwnControls(dialog);
         ExpectCenteredOnScreen(dialog);
         ExpectColumnsAndIcons(dialog);
         EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_EDIT_PATH)), L"");
@@ -380,8 +348,10 @@ TEST(Win32Dialog, TabFollowsTheTemplateAndTheKeyboardEndsTheDialog) {
     {
         CTestUi ui;
         const int result = RunProgram(ui, [](HWND dialog, DWORD thread) {
+            // The action button comes after the list, before the template's bottom row.
             const int order[] = {IDC_EDIT_PATH,   IDC_BUTTON_BROWSE,  IDC_BUTTON_OUTPUT,
-                                 IDC_LIST_STYLES, IDC_BUTTON_CONTACT, IDCANCEL};
+                                 IDC_LIST_STYLES, IDC_BUTTON_ACTIONS, IDC_BUTTON_CONTACT,
+                                 IDCANCEL};
             for (int id : order) {
                 PostKey(FocusOf(thread), VK_TAB);
                 EXPECT_TRUE(WaitFor([&] { return FocusOf(thread) == ::GetDlgItem(dialog, id); }))

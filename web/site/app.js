@@ -61,19 +61,34 @@
         const [coreScript, workerScript, module] = await Promise.all([
             fetch(versioned("dovadude-core.js")).then((r) => r.text()),
             fetch(versioned("worker.js")).then((r) => r.text()),
-            // Not compileStreaming: it needs the server to say application/wasm, and any
-            // static server is meant to do.
-            fetch(versioned("dovadude-core.wasm")).then((r) => r.arrayBuffer()).then(WebAssembly.compile),
+            fetch(versioned("dovadude-core.wasm")).then(compileModule),
         ]);
         workerUrl = URL.createObjectURL(
             new Blob([coreScript, "\n", workerScript], { type: "text/javascript" }));
         wasmModule = module;
     }
 
+    // Compiled while the page starts, as the bytes arrive, where the server says application/wasm
+    // (the service worker's cache does): the browser then keeps the optimised code with the cached
+    // file, and the next start, and the first table, run it at once. Any other static server's
+    // answer is compiled from its bytes.
+    function compileModule(response) {
+        const wasm = (response.headers.get("Content-Type") || "").split(";")[0].trim() ===
+            "application/wasm";
+        if (wasm && WebAssembly.compileStreaming)
+            return WebAssembly.compileStreaming(response);
+        return response.arrayBuffer().then(WebAssembly.compile);
+    }
+
     function startWorker() {
         worker = new Worker(workerUrl);
         worker.onmessage = (event) => {
             const reply = event.data;
+            // The worker has made its code ready for the first table (core.warmUp).
+            if (reply.warm) {
+                document.documentElement.dataset.warm = "true";
+                return;
+            }
             const entry = pending.get(reply.id);
             if (!entry)
                 return;
@@ -298,13 +313,24 @@
         const padding = 2 * parseFloat(cellStyle.paddingLeft || "6") + 2;
         const swatch = 17;
         const widths = core.columns.map((column) => measure.measureText(column.title).width);
-        const cut = (text) => text.length > 200 ? text.slice(0, 200) : text;
-        for (const shown of list.shown.values())
-            shown.cells.forEach((text, c) => {
-                if (widths[c] < mostColumnWidth)
-                    widths[c] = Math.max(widths[c], measure.measureText(cut(text)).width +
-                                                     (c === colorColumn ? swatch : 0));
-            });
+        // Each different text of the first rows once, and a long one by its first characters
+        // (they already pass the limit).
+        const texts = core.columns.map(() => new Set());
+        let rows = 0;
+        for (const shown of list.shown.values()) {
+            if (++rows > 300)
+                break;
+            shown.cells.forEach((text, c) => texts[c].add(text.length > 100 ? text.slice(0, 100)
+                                                                             : text));
+        }
+        texts.forEach((set, c) => {
+            for (const text of set) {
+                if (widths[c] >= mostColumnWidth)
+                    break;
+                widths[c] = Math.max(widths[c], measure.measureText(text).width +
+                                                 (c === colorColumn ? swatch : 0));
+            }
+        });
         let total = 0;
         [...ui.columns.children].forEach((col, c) => {
             const width = Math.ceil(Math.min(mostColumnWidth,

@@ -21,6 +21,10 @@
     // A chart of up to this many pages is drawn whole at once; a longer one as its pages come
     // into view (and whole before Print or Download).
     const drawnAtOnce = 60;
+    // A chart of more pages than this is not shown: its places alone would hold the page up
+    // (dovadude-cli chart writes it). Print and Download ask first beyond `askBeyond` pages.
+    // Tests may lower both.
+    const limits = window.dovadudeChartLimits = { mostPages: 25000, askBeyond: 500 };
     const utf8 = new TextDecoder("utf-8");
     let chart = null; // { ticket, file, name, paper, pageCount, svgs, asked, elements }
     let nextTicket = 1;
@@ -69,6 +73,10 @@
                 }
                 if (first === 0 && state.elements.length === 0) {
                     state.pageCount = reply.pageCount;
+                    if (state.pageCount > limits.mostPages) {
+                        state.tooLarge = true;
+                        return false;
+                    }
                     placePages(state);
                 }
                 reply.pages.forEach((bytes, i) => drawPage(state, first + i, bytes));
@@ -118,7 +126,11 @@
             element.style.aspectRatio = `${paper.width} / ${paper.height}`;
             state.elements.push(element);
         }
-        ui.pages.replaceChildren(...state.elements);
+        // Not replaceChildren(...elements): a long chart's pages would overflow the call stack.
+        const fragment = document.createDocumentFragment();
+        for (const element of state.elements)
+            fragment.append(element);
+        ui.pages.replaceChildren(fragment);
     }
 
     // ---- Opening -------------------------------------------------------------------------------
@@ -134,15 +146,27 @@
         chart = state;
         app.announce(`Drawing the pen chart of ${state.name}`);
         ui.button.setAttribute("aria-busy", "true");
-        const ok = await fetchPages(state, 0);
-        ui.button.removeAttribute("aria-busy");
+        let ok = false;
+        try {
+            ok = await fetchPages(state, 0);
+        } finally {
+            ui.button.removeAttribute("aria-busy");
+        }
         if (state !== chart)
             return;
         if (!ok) {
             chart = previous;
+            if (state.tooLarge) {
+                app.post({ type: "chart-close" });
+                app.showMessage(`The pen chart of ${state.name} would take ` +
+                                `${state.pageCount.toLocaleString("en")} pages, more than this ` +
+                                `page shows (${limits.mostPages.toLocaleString("en")}). ` +
+                                "dovadude-cli chart writes it as a PDF.");
+            }
             if (previous)
                 ui.paper.value = String(previous.paper);
-            window.dovadudeCharts.push({ name: state.name, outcome: "failed",
+            window.dovadudeCharts.push({ name: state.name,
+                                         outcome: state.tooLarge ? "too large" : "failed",
                                          ms: performance.now() - started });
             return;
         }
@@ -185,7 +209,10 @@
     // chart of one page, else NAME-chart-1.svg, NAME-chart-2.svg, ...
     async function download() {
         const state = chart;
-        if (!state || !await fetchAll(state))
+        if (!state || !confirmLong(state, `Download ${state.pageCount.toLocaleString("en")} ` +
+                                          "SVG files, one for each page of the chart?"))
+            return;
+        if (!await fetchAll(state))
             return;
         const dot = state.name.lastIndexOf(".");
         const stem = `${dot > 0 ? state.name.slice(0, dot) : state.name}-chart`;
@@ -195,12 +222,20 @@
         }
     }
 
+    // A very long chart takes a while to make and many sheets or files: the user says so first.
+    function confirmLong(state, question) {
+        return state.pageCount <= limits.askBeyond || window.confirm(question);
+    }
+
     // Every page is drawn first: a long chart draws its pages only as they come into view, and
     // the browser prints what is drawn. A second request while the first prepares is the same one.
     let preparing = false;
     async function print() {
         const state = chart;
         if (!state || preparing)
+            return;
+        if (!confirmLong(state, `Print ${state.pageCount.toLocaleString("en")} pages of the ` +
+                                "pen chart?"))
             return;
         preparing = true;
         app.announce(`Preparing ${state.pageCount} page${state.pageCount === 1 ? "" : "s"}`);

@@ -164,6 +164,7 @@ async function serve(request) {
             loaded = description.loadedOutcome;
             postMessage({ id: request.id, core: description, codePage });
             core.warmUp();
+            postMessage({ warm: true });
         } else if (request.type === "load") {
             load(request.id, request.file, request.firstRows || 0);
         } else if (request.type === "rows") {

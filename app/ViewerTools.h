@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "DovadudeUi.h"
+#include "PlotStyleTable.h"
+
+namespace ui {
+
+// The table as the viewer shows it, handed to the windows that its actions open.
+struct ShownTable {
+    const CPlotStyleTable& m_table;
+    std::u16string_view m_strPath;       // the file, as the path field shows it
+    std::span<const std::size_t> m_rows; // its styles as the list shows them, in that order
+};
+
+// A window or step that a viewer action opens over the shown table: the comparison, the pen
+// chart, printing. A UI layer offers one for a command id through IUiLayer::GetViewerTool.
+class IViewerTool {
+public:
+    virtual ~IViewerTool() = default;
+    // Runs the action for the table; `owner` is the main dialog. Everything it shows, it shows
+    // itself; the table stays unchanged and alive until it returns.
+    virtual void Open(IDialogWindow& owner, const ShownTable& shown) = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <windows.h>
+
+#include "DovadudeUi.h"
+#include "ViewerTools.h"
+
+// Print…: the system's print dialog with landscape proposed, then every shown row of the list on
+// the chosen printer, laid out by CListPrintLayout.
+class CWin32PrintTool : public ui::IViewerTool {
+public:
+    // What the user chose in the print dialog: a printer by name, and a file to print into
+    // instead of onto paper (empty: paper).
+    struct PrinterChoice {
+        std::wstring m_strPrinter;
+        std::wstring m_strOutputFile;
+    };
+
+    explicit CWin32PrintTool(ui::IUiLayer& ui) : m_ui(ui) {}
+
+    void Open(ui::IDialogWindow& owner, const ui::ShownTable& shown) override;
+
+    // Tests answer the print dialog ahead: each queued answer stands for one dialog (nothing:
+    // the user cancelled).
+    void QueueAnswer(std::optional<PrinterChoice> answer) {
+        m_answers.push_back(std::move(answer));
+    }
+
+    // A device context of the named printer, landscape unless the printer cannot; null when
+    // there is no such printer.
+    static HDC CreateLandscapeDC(const std::wstring& printer);
+
+private:
+    HDC ShowPrintDialog(ui::IDialogWindow& owner, std::wstring& outputFile);
+
+    ui::IUiLayer& m_ui;
+    std::deque<std::optional<PrinterChoice>> m_answers;
+};
+
+// What the user is told when the list could not be printed.
+inline constexpr std::u16string_view kPrintFailedText = u"The list could not be printed.";
+inline constexpr std::u16string_view kNoPrinterText =
+    u"No printer is available. Install a printer to print the list.";

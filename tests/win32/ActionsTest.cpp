@@ -1,0 +1,549 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <winspool.h>
+
+#include "DialogActions.h"
+#include "DialogDriver.h"
+#include "DialogExtras.h"
+#include "DovadudeDlg.h"
+#include "PlotStyleFile.h"
+#include "ProgramRun.h"
+#include "Resource.h"
+#include "SampleTables.h"
+#include "StyleFilter.h"
+#include "Win32DialogWindow.h"
+#include "Win32ListPrint.h"
+#include "Win32TestFiles.h"
+
+using namespace win32_test;
+
+namespace {
+
+struct MenuEntry {
+    std::wstring m_strText; // empty for a separator
+    bool m_bEnabled;
+    bool operator==(const MenuEntry&) const = default;
+    friend void PrintTo(const MenuEntry& entry, std::ostream* out) {
+        *out << ::testing::PrintToString(entry.m_strText) << (entry.m_bEnabled ? "" : " (off)");
+    }
+};
+
+std::vector<MenuEntry> MenuEntries(HMENU menu, int first = 0) {
+    std::vector<MenuEntry> entries;
+    const int count = ::GetMenuItemCount(menu);
+    for (int position = first; position < count; ++position) {
+        wchar_t text[256] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+        const UINT state = ::GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
+        entries.push_back({text, (state & (MF_GRAYED | MF_DISABLED)) == 0});
+    }
+    return entries;
+}
+
+// The system menu's entries after the system's own, as it shows them when opened.
+std::vector<MenuEntry> SystemMenuActions(HWND dialog) {
+    const HMENU menu = ::GetSystemMenu(dialog, FALSE);
+    ::SendMessageW(dialog, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    const std::vector<MenuEntry> all = MenuEntries(menu);
+    // The actions follow the system's own items, beginning with Copy.
+    const auto copy = std::find_if(all.begin(), all.end(), [](const MenuEntry& entry) {
+        return entry.m_strText == L"Copy\tCtrl+C";
+    });
+    return {copy, all.end()};
+}
+
+int SystemMenuCommandOf(HWND dialog, const std::wstring& text) {
+    const HMENU menu = ::GetSystemMenu(dialog, FALSE);
+    for (int position = 0; position < ::GetMenuItemCount(menu); ++position) {
+        wchar_t entry[256] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(position), entry, 256, MF_BYPOSITION);
+        if (text == entry)
+            return static_cast<int>(::GetMenuItemID(menu, static_cast<UINT>(position)));
+    }
+    return -1;
+}
+
+// The popup menu the dialog's thread shows now.
+HWND WaitForPopupMenu(DWORD thread) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        ::EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM result) {
+                if (::IsWindowVisible(window) && ClassName(window) == L"#32768")
+                    *reinterpret_cast<HWND*>(result) = window;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Waits for a message box over the dialog, reads it and presses its OK.
+std::wstring AnswerMessage(HWND dialog, DWORD thread) {
+    HWND box = nullptr;
+    if (!WaitFor([&] {
+            box = FindDialog(thread, [&](HWND w) { return w != dialog; });
+            return box != nullptr;
+        }))
+        return L"(no message)";
+    std::wstring text;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (ClassName(child) == L"Static" && !WindowText(child).empty())
+            text = WindowText(child);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitFor([&] { return !::IsWindow(box); });
+    ::SendMessageW(dialog, WM_NULL, 0, 0);
+    return text;
+}
+
+// Keys pressed on the dialog's thread as it reads them from its queue, with Ctrl or Shift held.
+class CKeyboard {
+public:
+    explicit CKeyboard(DWORD thread) : m_nThread(thread) {
+        ::AttachThreadInput(::GetCurrentThreadId(), m_nThread, TRUE);
+    }
+    ~CKeyboard() {
+        Hold(VK_CONTROL, false);
+        Hold(VK_SHIFT, false);
+        ::AttachThreadInput(::GetCurrentThreadId(), m_nThread, FALSE);
+    }
+    CKeyboard(const CKeyboard&) = delete;
+    CKeyboard& operator=(const CKeyboard&) = delete;
+
+    void Hold(UINT key, bool down) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[key] = down ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+    // Posts the key to the focused window with `modifier` held until `done` holds.
+    bool Press(UINT modifier, UINT key, const std::function<bool()>& done) {
+        Hold(modifier, true);
+        PostKey(FocusOf(m_nThread), key);
+        const bool happened = WaitFor(done);
+        Hold(modifier, false);
+        return happened;
+    }
+
+private:
+    DWORD m_nThread;
+};
+
+// A printer that prints into a file: Windows' own PDF printer, or under Wine a PostScript printer
+// made for the tests. Empty where there is none.
+std::wstring FilePrinter() {
+    for (const wchar_t* name : {L"Microsoft Print to PDF", L"Dovadude Test Printer"}) {
+        HANDLE printer = nullptr;
+        if (::OpenPrinterW(const_cast<wchar_t*>(name), &printer, nullptr)) {
+            ::ClosePrinter(printer);
+            return name;
+        }
+    }
+    // Wine's PostScript driver, with the generic description that Wine's spooler carries.
+    const HMODULE spooler = ::GetModuleHandleW(L"winspool.drv");
+    const HRSRC resource =
+        spooler ? ::FindResourceW(spooler, MAKEINTRESOURCEW(1), L"PPDFILE") : nullptr;
+    if (resource == nullptr)
+        return {};
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    std::wstring ppd = std::wstring(folder) + L"dovadude-test-printer.ppd";
+    const auto* bytes =
+        static_cast<const unsigned char*>(::LockResource(::LoadResource(spooler, resource)));
+    const HANDLE file = ::CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file, bytes, ::SizeofResource(spooler, resource), &written, nullptr);
+    ::CloseHandle(file);
+    std::wstring driverName = L"Wine PostScript Driver";
+    std::wstring driverFile = L"wineps.drv";
+    std::wstring raw = L"RAW";
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driverName.data();
+    driver.pDriverPath = driverFile.data();
+    driver.pDataFile = ppd.data();
+    driver.pConfigFile = driverFile.data();
+    driver.pDefaultDataType = raw.data();
+    ::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver),
+                          APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY);
+    std::wstring name = L"Dovadude Test Printer";
+    std::wstring port = L"FILE:";
+    std::wstring processor = L"WinPrint";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driverName.data();
+    info.pPortName = port.data();
+    info.pPrintProcessor = processor.data();
+    info.pDatatype = raw.data();
+    const HANDLE printer = ::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (printer == nullptr)
+        return {};
+    ::ClosePrinter(printer);
+    return name;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The actions, with their shortcuts, in the system menu and in the list's context menu (Menu key
+// and right click): the same entries, those that need a table disabled until one is loaded. About
+// Dovadude runs from either.
+TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
+    const std::u16string table = Fixture("office-pens.stb");
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        struct Action {
+            const wchar_t* m_strText;
+            bool m_bWithoutTable;
+            bool m_bWithTable; // nothing selected
+        };
+        const Action actions[] = {
+            {L"Copy\tCtrl+C", false, false},
+            {L"Select all\tCtrl+A", false, true},
+            {L"Find\u2026\tCtrl+F", false, true},
+            {L"Compare with\u2026", false, true},
+            {L"Pen chart\u2026", false, true},
+            {L"Print\u2026\tCtrl+P", false, true},
+            {L"Export for spreadsheets\u2026\tCtrl+E", false, true},
+            {L"About Dovadude", true, true},
+        };
+        const auto expectActions = [&](const std::vector<MenuEntry>& entries, bool loaded) {
+            for (const Action& action : actions) {
+                SCOPED_TRACE(std::wstring(action.m_strText));
+                const auto found =
+                    std::find_if(entries.begin(), entries.end(), [&](const MenuEntry& e) {
+                        return e.m_strText == action.m_strText;
+                    });
+                ASSERT_NE(found, entries.end());
+                EXPECT_EQ(found->m_bEnabled, loaded ? action.m_bWithTable : action.m_bWithoutTable);
+            }
+        };
+        const auto contextMenu = [&](bool keyboard) {
+            ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+            if (keyboard) {
+                PostKey(list, VK_APPS);
+            } else {
+                RECT rect{};
+                ::GetWindowRect(list, &rect);
+                ::PostMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list),
+                               MAKELPARAM(rect.left + 20, rect.top + 40));
+            }
+            const HWND menu = WaitForPopupMenu(thread);
+            std::vector<MenuEntry> entries;
+            if (menu == nullptr)
+                return entries;
+            entries = MenuEntries(reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0)));
+            PostKey(menu, VK_ESCAPE);
+            WaitFor([&] { return !::IsWindowVisible(menu); });
+            return entries;
+        };
+
+        for (bool loaded : {false, true}) {
+            SCOPED_TRACE(loaded ? "with a table" : "without a table");
+            if (loaded) {
+                ui.FileNameAnswers().Queue(table);
+                Click(dialog, IDC_BUTTON_BROWSE);
+            }
+            const std::vector<MenuEntry> system = SystemMenuActions(dialog);
+            expectActions(system, loaded);
+            for (bool keyboard : {true, false}) {
+                SCOPED_TRACE(keyboard ? "Menu key" : "right click");
+                EXPECT_EQ(contextMenu(keyboard), system);
+            }
+        }
+        // The status line says what the list shows.
+        CPlotStyleTable loaded;
+        ASSERT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(table)), loaded),
+                  plotstyle::LoadOutcome::Loaded);
+        EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_STATIC_STATUS)),
+                  Wide(StatusLineText(loaded, loaded.m_arrStyles.GetSize())));
+
+        const std::wstring about = Wide(AboutText());
+        ::PostMessageW(dialog, WM_SYSCOMMAND,
+                       static_cast<WPARAM>(SystemMenuCommandOf(dialog, L"About Dovadude")), 0);
+        EXPECT_EQ(AnswerMessage(dialog, thread), about);
+
+        // Chosen in the context menu: the last entry, with the keyboard.
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+        CKeyboard keyboard(thread);
+        keyboard.Press(VK_SHIFT, VK_F10, [&] { return WaitForPopupMenu(thread) != nullptr; });
+        const HWND menu = WaitForPopupMenu(thread);
+        ASSERT_NE(menu, nullptr);
+        PostKey(menu, VK_UP);
+        PostKey(menu, VK_RETURN);
+        EXPECT_EQ(AnswerMessage(dialog, thread), about);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// Ctrl+F, Ctrl+P and Ctrl+A work from whichever control has the focus; Esc in the find field
+// hides it and leaves the dialog open.
+TEST(Win32Actions, ShortcutsWorkFromAnyControl) {
+    const std::u16string table = Fixture("office-pens.stb");
+    const std::wstring printer = FilePrinter();
+    CTempFolder folder;
+    const std::wstring printed = (folder.Path() / L"printed.out").wstring();
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        const HWND find = ::GetDlgItem(dialog, IDC_EDIT_FIND);
+        ui.FileNameAnswers().Queue(table);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        CKeyboard keyboard(thread);
+        const auto focusOn = [&](int id) {
+            ::SendMessageW(dialog, WM_NEXTDLGCTL,
+                           reinterpret_cast<WPARAM>(::GetDlgItem(dialog, id)), TRUE);
+        };
+
+        focusOn(IDC_EDIT_PATH);
+        EXPECT_TRUE(keyboard.Press(VK_CONTROL, 'F', [&] { return FocusOf(thread) == find; }));
+        EXPECT_TRUE(::IsWindowVisible(find));
+        PostKey(find, VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(find); }));
+        EXPECT_TRUE(::IsWindow(dialog));
+
+        focusOn(IDC_BUTTON_CONTACT);
+        EXPECT_TRUE(keyboard.Press(VK_CONTROL, 'A', [&] {
+            return ::SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 12;
+        }));
+
+        if (!printer.empty()) {
+            ui.PrintTool().QueueAnswer(CWin32PrintTool::PrinterChoice{printer, printed});
+            focusOn(IDC_BUTTON_BROWSE);
+            EXPECT_TRUE(keyboard.Press(VK_CONTROL, 'P', [&] {
+                return std::filesystem::exists(printed) && std::filesystem::file_size(printed) > 0;
+            }));
+        }
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// Print… into a file: as many pages as the layout makes for that printer, in landscape.
+TEST(Win32Actions, PrintWritesEveryPageToAFileWhereThePrinterCan) {
+    const std::wstring printer = FilePrinter();
+    if (printer.empty())
+        GTEST_SKIP() << "no printer here prints into a file";
+    CTempFolder folder;
+    const std::filesystem::path tableFile =
+        folder.Write(L"office.ctb", sample::MakeFile(sample::ColorDependentText(255)));
+    const std::wstring printed = (folder.Path() / L"office.out").wstring();
+
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
+    std::vector<std::size_t> rows(table.m_arrStyles.GetSize());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    const HDC dc = CWin32PrintTool::CreateLandscapeDC(printer);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_GT(::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES));
+    int pages = 0;
+    {
+        const CListPrintLayout layout(dc, table, rows, win32::U16String(tableFile.wstring()));
+        pages = layout.GetPageCount();
+    }
+    ::DeleteDC(dc);
+    ASSERT_GT(pages, 1);
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ui.FileNameAnswers().Queue(win32::U16String(tableFile.wstring()));
+        Click(dialog, IDC_BUTTON_BROWSE);
+        ui.PrintTool().QueueAnswer(CWin32PrintTool::PrinterChoice{printer, printed});
+        ::PostMessageW(dialog, WM_SYSCOMMAND,
+                       static_cast<WPARAM>(SystemMenuCommandOf(dialog, L"Print\u2026\tCtrl+P")), 0);
+        EXPECT_TRUE(WaitFor([&] {
+            return std::filesystem::exists(printed) && std::filesystem::file_size(printed) > 0;
+        }));
+        ::SendMessageW(dialog, WM_NULL, 0, 0);
+        // Printed without a word.
+        EXPECT_EQ(FindDialog(thread, [&](HWND w) { return w != dialog; }), nullptr);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    const std::string bytes = FileBytes(win32::U16String(printed));
+    if (bytes.starts_with("%!PS")) {
+        EXPECT_EQ(Count(bytes, "%%Page: "), static_cast<std::size_t>(pages));
+        EXPECT_NE(bytes.find("%%Orientation: Landscape"), std::string::npos);
+    }
+}
+
+// The window's place and size are kept under the per-user registry root between runs; a kept
+// place off every screen comes back onto one, and a value not written by the program is ignored.
+TEST(Win32Settings, TheWindowOpensWhereItWasClosed) {
+    const std::wstring key = SettingsKey();
+    EXPECT_NE(key.find(L"Software\\Local AppWizard-Generated Applications\\"), std::wstring::npos);
+    const auto kept = [&] {
+        wchar_t value[256] = {};
+        DWORD size = sizeof value;
+        if (::RegGetValueW(HKEY_CURRENT_USER, (key + L"\\Window").c_str(), L"Placement",
+                           RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+            return std::wstring();
+        return std::wstring(value);
+    };
+    const auto keep = [&](const std::wstring& text) {
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Window").c_str(), L"Placement", REG_SZ,
+                          text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    };
+    const auto frameOf = [](HWND window) {
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        return rect;
+    };
+
+    RECT templateFrame{};
+    RECT moved{};
+    {
+        CTestUi ui;
+        RunProgram(ui, [&](HWND dialog, DWORD) {
+            templateFrame = frameOf(dialog);
+            ::SetWindowPos(dialog, nullptr, 40, 30, templateFrame.right - templateFrame.left + 120,
+                           templateFrame.bottom - templateFrame.top + 80, SWP_NOZORDER);
+            moved = frameOf(dialog);
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    }
+    const std::wstring expected = Wide(CWin32DialogWindow::FormatPlacement({moved, false}));
+    EXPECT_EQ(kept(), expected);
+
+    const int width = templateFrame.right - templateFrame.left;
+    const int height = templateFrame.bottom - templateFrame.top;
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    struct Case {
+        const char* m_strName;
+        std::wstring m_strKept;
+        std::function<void(const RECT&)> m_check;
+    };
+    const Case cases[] = {
+        {"as it was closed", expected,
+         [&](const RECT& frame) { EXPECT_TRUE(::EqualRect(&frame, &moved)); }},
+        {"off the screen",
+         L"50000,-4000," + std::to_wstring(width) + L"," + std::to_wstring(height) + L",0",
+         [&](const RECT& frame) {
+             EXPECT_LE(frame.right, screenWidth);
+             EXPECT_GE(frame.top, 0);
+             EXPECT_EQ(frame.right - frame.left, width);
+         }},
+        {"smaller than the template", L"10,10,50,40,0",
+         [&](const RECT& frame) {
+             EXPECT_EQ(frame.right - frame.left, width);
+             EXPECT_EQ(frame.bottom - frame.top, height);
+         }},
+        {"not the program's", L"10,10,99999999999999999999,40,0",
+         [&](const RECT& frame) { EXPECT_TRUE(::EqualRect(&frame, &templateFrame)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_strName);
+        keep(c.m_strKept);
+        CTestUi ui;
+        RunProgram(
+            ui,
+            [&](HWND dialog, DWORD) {
+                c.m_check(frameOf(dialog));
+                ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            },
+            {}, true);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// Find… filters the rows as the field's text changes, with the core's filter; a text that cannot
+// be read filters nothing away and says why; Esc hides the field and shows every row. A click on
+// a title sorts by that column with the header's arrow: ascending, descending, the file's order.
+TEST(Win32Actions, FindFiltersAndTitlesSort) {
+    const std::u16string tablePath = Fixture("office-pens.stb");
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(tablePath)), table),
+              plotstyle::LoadOutcome::Loaded);
+    const auto namesOf = [&](const std::vector<std::size_t>& rows) {
+        std::vector<std::wstring> names;
+        for (std::size_t row : rows)
+            names.push_back(Wide(table.m_arrStyles.GetAt(row).m_strName.View()));
+        return names;
+    };
+    std::vector<std::size_t> fileOrder(table.m_arrStyles.GetSize());
+    std::iota(fileOrder.begin(), fileOrder.end(), std::size_t{0});
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        const HWND find = ::GetDlgItem(dialog, IDC_EDIT_FIND);
+        const HWND status = ::GetDlgItem(dialog, IDC_STATIC_STATUS);
+        const auto shownNames = [&] {
+            std::vector<std::wstring> names;
+            for (const auto& row : ListRows(list))
+                names.push_back(row[0]);
+            return names;
+        };
+        ui.FileNameAnswers().Queue(tablePath);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+        CKeyboard keyboard(thread);
+        ASSERT_TRUE(keyboard.Press(VK_CONTROL, 'F', [&] { return FocusOf(thread) == find; }));
+
+        for (const wchar_t* expression : {L"lineweight=0.35", L"hatch", L"screening<50"}) {
+            SCOPED_TRACE(std::wstring(expression));
+            ::SendMessageW(find, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(expression));
+            const std::vector<std::size_t> expected =
+                FilterStyleRows(CStyleFilter(win32::U16String(expression)), table);
+            ASSERT_LT(expected.size(), fileOrder.size());
+            EXPECT_EQ(shownNames(), namesOf(expected));
+            EXPECT_EQ(WindowText(status), Wide(StatusLineText(table, expected.size())));
+        }
+        ::SendMessageW(find, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"lineweight<thin"));
+        EXPECT_EQ(shownNames(), namesOf(fileOrder));
+        EXPECT_NE(WindowText(status), Wide(StatusLineText(table, fileOrder.size())));
+        EXPECT_NE(WindowText(status).find(L"thin"), std::wstring::npos);
+
+        PostKey(find, VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(find); }));
+        ::SendMessageW(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(shownNames(), namesOf(fileOrder));
+        EXPECT_TRUE(::IsWindow(dialog));
+
+        // Clicks on the Lineweight title, as the list reports them.
+        const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+        constexpr int kLineweight = 10;
+        const auto clickTitle = [&] {
+            NMLISTVIEW click{};
+            click.hdr.hwndFrom = list;
+            click.hdr.idFrom = IDC_LIST_STYLES;
+            click.hdr.code = LVN_COLUMNCLICK;
+            click.iItem = -1;
+            click.iSubItem = kLineweight;
+            ::SendMessageW(dialog, WM_NOTIFY, IDC_LIST_STYLES, reinterpret_cast<LPARAM>(&click));
+        };
+        const auto arrow = [&] {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            ::SendMessageW(header, HDM_GETITEMW, kLineweight, reinterpret_cast<LPARAM>(&item));
+            return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+        };
+        for (const auto& [descending, sign] :
+             {std::pair{false, HDF_SORTUP}, {true, HDF_SORTDOWN}}) {
+            clickTitle();
+            std::vector<std::size_t> sorted = fileOrder;
+            SortStyleRows(sorted, table, kLineweight, descending);
+            EXPECT_EQ(shownNames(), namesOf(sorted));
+            EXPECT_EQ(arrow(), sign);
+        }
+        clickTitle();
+        EXPECT_EQ(shownNames(), namesOf(fileOrder));
+        EXPECT_EQ(arrow(), 0);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
