@@ -14,7 +14,9 @@
 #include <QUrl>
 #include <array>
 
+#include "DialogActions.h"
 #include "QtDialogWindow.h"
+#include "QtListPrint.h"
 #include "Resource.h"
 
 namespace {
@@ -186,4 +188,12 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
     const QByteArray name = QFile::encodeName(ToQString(path));
     return std::filesystem::path(
         std::string(name.constData(), static_cast<std::size_t>(name.size())));
+}
+
+ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
+    if (nCommandId != ID_FILE_PRINT)
+        return nullptr;
+    if (!m_pPrintTool)
+        m_pPrintTool = std::make_unique<CQtPrintTool>();
+    return m_pPrintTool.get();
 }

@@ -34,6 +34,7 @@ public:
     void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
+    ui::IViewerTool* GetViewerTool(int nCommandId) override;
 
     // Qt's own command-line options that take the next word as their value, which the program
     // ignores with them.
@@ -62,6 +63,7 @@ public:
     const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }
 
 private:
+    std::unique_ptr<ui::IViewerTool> m_pPrintTool;
     QString m_strAppName;
     QIcon m_icon;
     ui::CFileNameAnswers m_fileNameAnswers;

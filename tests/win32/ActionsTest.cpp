@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <winspool.h>
 
 #include "DialogActions.h"
@@ -546,4 +550,33 @@ TEST(Win32Actions, FindFiltersAndTitlesSort) {
         EXPECT_EQ(arrow(), 0);
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+// A save dialog opens with the name the request proposes, and its filters as listed.
+TEST(Win32FileDialog, SaveDialogProposesTheRequestsName) {
+    const std::array<ui::FileFilter, 2> filters{{
+        {u"CSV UTF-8 (*.csv)", u"*.csv"},
+        {u"Tab-separated (*.tsv)", u"*.tsv"},
+    }};
+    ui::FileDialogRequest request{false, u"*.csv", filters, true, false, true};
+    request.m_strFileName = u"office.csv";
+    CWin32Ui ui(::GetModuleHandleW(nullptr));
+    const DWORD thread = ::GetCurrentThreadId();
+    std::wstring proposed;
+    std::thread driver([&] {
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            dialog = FindDialog(thread, [](HWND) { return true; });
+            return dialog != nullptr;
+        }));
+        WaitFor([&] {
+            const HWND name = ::GetDlgItem(dialog, cmb13);
+            proposed = WindowText(name != nullptr ? name : ::GetDlgItem(dialog, edt1));
+            return !proposed.empty();
+        });
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ui.GetFileName(nullptr, request), std::nullopt);
+    driver.join();
+    EXPECT_EQ(proposed, L"office.csv");
 }
