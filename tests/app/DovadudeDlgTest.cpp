@@ -1139,6 +1139,39 @@ private slots:
         QCOMPARE(next.List().horizontalHeader()->sectionSize(0), 120);
     }
 
+    void messagesNameTheFileAndWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("missing") << "missing.ctb"
+                                 << "Could not open file to read."
+                                 << "missing.ctb (No such file or directory)";
+        QTest::newRow("a folder") << "out"
+                                  << "Could not open file to read."
+                                  << "out (Is a directory)";
+        QTest::newRow("empty") << "empty.ctb"
+                               << "Could not create file mapping object."
+                               << "empty.ctb (empty file)";
+        QTest::newRow("damaged") << "damaged.stb"
+                                 << "The file is not a valid plot style table."
+                                 << "damaged.stb";
+    }
+
+    // The fixed sentence stays; the detail names the file and, where it is known, why.
+    void messagesNameTheFileAndWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        Browse(File(file.toLatin1()));
+        QCOMPARE(Messages(), QStringList{message});
+        QCOMPARE(Q(m_ui->ShownMessages().front().m_strDetail), detail);
+        const auto box = m_ui->MakeMessageBox(m_window, message.toStdU16String(),
+                                              ui::MessageIcon::Warning, detail.toStdU16String());
+        QCOMPARE(box->text(), message);
+        QCOMPARE(box->informativeText(), detail);
+        QCOMPARE(box->windowTitle(), QStringLiteral("dovadude"));
+    }
+
     void statusLine_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("status");
