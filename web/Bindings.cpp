@@ -11,6 +11,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "AnsiCodePages.h"
 #include "DialogTemplate.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
@@ -61,6 +62,15 @@ val Describe() {
     }
     dialog.set("columns", columns);
     dialog.set("mailLink", Text(content::BuildSupportMailLink()));
+    // The code pages that a table can be read in, for the page's selector.
+    val codePages = val::array();
+    for (const plotstyle::AnsiCodePageEntry& page : plotstyle::AnsiCodePages) {
+        val entry = val::object();
+        entry.set("number", page.number);
+        entry.set("name", val(std::string(page.name)));
+        codePages.call<void>("push", entry);
+    }
+    dialog.set("codePages", codePages);
     // The page has no executable whose name would caption its message boxes: the product's.
     dialog.set("applicationName", val("Dovadude"));
     using plotstyle::LoadOutcome;
