@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -253,6 +254,11 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
     std::map<fs::path, std::string> claimed; // where an output lands -> the input it came from
     std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
     KeepFreedMemory();
+#ifdef SIGPIPE
+    // A batch writes files; its messages go to standard error, and a reader of them that has gone
+    // away must not end the batch half-way, with outputs left unwritten.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::vector<fs::path> paths;
     for (const std::string& file : files)
         paths.push_back(PathFromArgument(file));

@@ -888,6 +888,30 @@ TEST_F(Cli, AContainersMemoryLimitHoldsTheBudget) {
                            ": The file is not a valid plot style table.\n");
 }
 
+// Standard error that nobody reads any more does not end a batch part-way: every output that
+// can be written is.
+TEST_F(Cli, ABatchOutlivesAClosedStandardError) {
+    const fs::path out = dir / "closed-stderr";
+    fs::remove_all(out);
+    const CliRun run = InChild([&](int reportFd) {
+        ::close(reportFd);
+        int closed[2];
+        if (::pipe(closed) != 0)
+            ::_exit(100);
+        ::close(closed[0]);
+        ::dup2(closed[1], 2);
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        const std::string missing = Path("missing.ctb"), acad = Path("acad.ctb"),
+                          named = Path("named.stb"), folder = out.string();
+        const char* argv[] = {DOVADUDE_CLI,  "csv",       missing.c_str(), acad.c_str(),
+                              named.c_str(), "--out-dir", folder.c_str(),  nullptr};
+        ::execv(DOVADUDE_CLI, const_cast<char**>(argv));
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
+    EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
+}
+
 #endif // _WIN32
 
 } // namespace
