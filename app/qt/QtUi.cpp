@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <array>
 
+#include "DialogActions.h"
+#include "QtCompareWindow.h"
 #include "QtDialogWindow.h"
 #include "Resource.h"
 
@@ -56,7 +58,7 @@ QString QtDefaultSuffix(std::u16string_view extension) {
 
 } // namespace
 
-CQtUi::CQtUi() = default;
+CQtUi::CQtUi() : m_pCompareTool(std::make_unique<CQtCompareTool>(*this)) {}
 
 CQtUi::~CQtUi() = default;
 
@@ -186,4 +188,10 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
     const QByteArray name = QFile::encodeName(ToQString(path));
     return std::filesystem::path(
         std::string(name.constData(), static_cast<std::size_t>(name.size())));
+}
+
+ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
+    if (nCommandId == ID_FILE_COMPARE)
+        return m_pCompareTool.get();
+    return nullptr;
 }

@@ -13,6 +13,7 @@
 class QFileDialog;
 class QMessageBox;
 class QWidget;
+class CQtCompareTool;
 class CQtDialogWindow;
 
 // The UI layer on Qt 6 Widgets. Needs a QApplication for its whole life.
@@ -34,6 +35,7 @@ public:
     void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
+    ui::IViewerTool* GetViewerTool(int nCommandId) override;
 
     // Qt's own command-line options that take the next word as their value, which the program
     // ignores with them.
@@ -60,8 +62,10 @@ public:
     };
     void CaptureMessages() { m_bCaptureMessages = true; }
     const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }
+    CQtCompareTool& CompareTool() { return *m_pCompareTool; }
 
 private:
+    std::unique_ptr<CQtCompareTool> m_pCompareTool;
     QString m_strAppName;
     QIcon m_icon;
     ui::CFileNameAnswers m_fileNameAnswers;
