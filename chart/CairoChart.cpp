@@ -7,6 +7,8 @@
 #endif
 #include <memory>
 #include <pango/pangocairo.h>
+#include <string>
+#include <unordered_map>
 
 #include "ChartCanvas.h"
 #include "MemoryBudget.h"
@@ -101,29 +103,53 @@ public:
         cairo_fill(m_cr);
     }
     void Write(const Text& text) override {
-        pango_font_description_set_absolute_size(m_font.get(), text.size * PANGO_SCALE);
-        pango_font_description_set_weight(m_font.get(),
-                                          text.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_layout_set_font_description(m_layout.get(), m_font.get());
-        pango_layout_set_text(m_layout.get(), text.text.data(), static_cast<int>(text.text.size()));
-        PangoRectangle logical;
-        pango_layout_get_extents(m_layout.get(), nullptr, &logical);
-        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-        const double baseline =
-            static_cast<double>(pango_layout_get_baseline(m_layout.get())) / PANGO_SCALE;
+        const Shaped& shaped = ShapedText(text);
         const double shift = text.align == TextAlign::Left     ? 0
-                             : text.align == TextAlign::Center ? width / 2
-                                                               : width;
-        cairo_move_to(m_cr, text.x - shift, text.y - baseline);
+                             : text.align == TextAlign::Center ? shaped.width / 2
+                                                               : shaped.width;
+        cairo_move_to(m_cr, text.x - shift, text.y - shaped.baseline);
         SetColor(m_cr, text.color);
-        pango_cairo_show_layout(m_cr, m_layout.get());
+        pango_cairo_show_layout(m_cr, shaped.layout.get());
     }
     void EndPage() override {}
 
 private:
+    // A text laid out once: the cells of a chart repeat a few texts ("yes", "Automatic", ...)
+    // on every row, and shaping is most of what drawing a page costs.
+    struct Shaped {
+        Layout layout;
+        double width;
+        double baseline;
+    };
+
+    const Shaped& ShapedText(const Text& text) {
+        std::string key = text.text;
+        key.push_back(text.bold ? '\x01' : '\x02');
+        key.append(reinterpret_cast<const char*>(&text.size), sizeof text.size);
+        if (const auto found = m_shaped.find(key); found != m_shaped.end())
+            return found->second;
+        if (m_shaped.size() >= kMostShaped)
+            m_shaped.clear();
+        Layout layout(pango_layout_new(pango_layout_get_context(m_layout.get())));
+        pango_font_description_set_absolute_size(m_font.get(), text.size * PANGO_SCALE);
+        pango_font_description_set_weight(m_font.get(),
+                                          text.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(layout.get(), m_font.get());
+        pango_layout_set_text(layout.get(), text.text.data(), static_cast<int>(text.text.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double baseline =
+            static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+        return m_shaped.emplace(std::move(key), Shaped{std::move(layout), width, baseline})
+            .first->second;
+    }
+
+    static constexpr std::size_t kMostShaped = 1024;
     cairo_t* m_cr;
-    Layout m_layout;
+    Layout m_layout; // the context every text is laid out in
     FontDescription m_font;
+    std::unordered_map<std::string, Shaped> m_shaped;
 };
 
 // What the text library may take while it draws a page: its glyph caches and the shaping of one

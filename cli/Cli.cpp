@@ -22,6 +22,7 @@
 #include "EarlyWriteback.h"
 #include "FileIdentity.h"
 #include "LoadAhead.h"
+#include "Pager.h"
 #include "PlotStyleFile.h"
 #include "ShowTable.h"
 #include "StyleColumns.h"
@@ -310,6 +311,13 @@ int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std
     return status;
 }
 
+// A usage error found after parsing, in the form of the parser's own.
+int CommandUsageError(std::string_view command, std::string_view error, std::ostream& err) {
+    err << ProgramName << ": " << command << ": " << error << "\nRun '" << ProgramName << ' '
+        << command << " --help' for more information.\n";
+    return ExitUsage;
+}
+
 // Each subcommand registers its options and says how to run once they are parsed.
 struct Subcommand {
     CLI::App* app;
@@ -322,6 +330,8 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
         std::string output;
         std::string outDir;
         std::string format = "viewer";
+        std::string where;
+        std::string sort;
     };
     const auto options = std::make_shared<Options>();
     CLI::App* csv = program.add_subcommand(
@@ -346,20 +356,43 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                     "tab-separated")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"viewer", "rfc4180", "tsv"}));
-    csv->footer("Examples:\n"
-                "  dovadude-cli csv acad.ctb > acad.csv\n"
-                "  dovadude-cli csv --format=rfc4180 -o styles.csv monochrome.ctb\n"
-                "  dovadude-cli csv --out-dir csv *.ctb *.stb");
+    csv->add_option("--where", options->where,
+                    "Only the styles that match EXPR (as show --where); rfc4180 and tsv only: the "
+                    "viewer's format is always the whole table")
+        ->type_name("EXPR");
+    csv->add_option("--sort", options->sort,
+                    "Styles in the order of COLUMN, ascending or with :desc descending (as show "
+                    "--sort); rfc4180 and tsv only")
+        ->type_name("COLUMN[:desc]");
+    csv->footer(
+        "Examples:\n"
+        "  dovadude-cli csv acad.ctb > acad.csv\n"
+        "  dovadude-cli csv --format=rfc4180 --where 'lineweight>=0.5' -o thick.csv acad.ctb\n"
+        "  dovadude-cli csv --out-dir csv *.ctb *.stb");
     csv->callback([options, outDir] {
         if (options->files.size() > 1 && outDir->count() == 0)
             throw CLI::ValidationError("FILE", "several files need --out-dir DIR");
         if (options->files.size() > 1 &&
             std::count(options->files.begin(), options->files.end(), cli::StandardInputName) > 0)
             throw CLI::ValidationError("FILE", "- (standard input) must be the only file");
+        if ((!options->where.empty() || !options->sort.empty()) && options->format == "viewer")
+            throw CLI::ValidationError("--where/--sort",
+                                       "need --format=rfc4180 or tsv: the viewer's format is "
+                                       "always the whole table");
     });
     return {csv, [options, output, outDir, &in](std::ostream& out, std::ostream& err) {
                 const InputFiles inputs(options->files);
-                const CsvWriter writeCsv = CsvWriterFor(options->format);
+                std::string error;
+                const std::optional<cli::RowChoice> choice =
+                    cli::ParseRowChoice(options->where, options->sort, error);
+                if (!choice)
+                    return CommandUsageError("csv", error, err);
+                CsvWriter writeCsv = CsvWriterFor(options->format);
+                if (!options->where.empty() || !options->sort.empty())
+                    writeCsv = [choice = *choice, all = writeCsv](const CPlotStyleTable& table,
+                                                                  const cli::TextSink& write) {
+                        return all(cli::TableOfRows(table, cli::ChosenRows(table, choice)), write);
+                    };
                 if (outDir->count() > 0)
                     return CsvBatch(options->files, PathFromArgument(options->outDir), inputs,
                                     writeCsv, err);
@@ -403,8 +436,27 @@ Subcommand AddShow(CLI::App& program, std::istream& in) {
         ->type_name("NAME|NUMBER")
         ->allow_extra_args(false);
     show->add_option("--columns", options->columns,
-                     "Only these columns, in this order: titles or numbers 1-13, comma-separated")
+                     "Only these columns, in this order: titles, short names (name, description, "
+                     "color, dithering, grayscale, pen, virtual, screening, linetype, adaptive, "
+                     "lineweight, end, join) or numbers 1-13, comma-separated")
         ->type_name("LIST");
+    show->add_option(
+            "--where", options->where,
+            "Only the styles that match EXPR: words that some cell contains; "
+            "COLUMN=VALUE (numeric columns by value: lineweight=0.35), COLUMN~PART (contains), and "
+            "COLUMN<, >, <=, >= VALUE for numbers; all terms must hold; quotes group "
+            "words")
+        ->type_name("EXPR");
+    show->add_option("--sort", options->sort,
+                     "Styles in the order of COLUMN (numbers by value, names naturally), "
+                     "ascending, or descending with :desc")
+        ->type_name("COLUMN[:desc]");
+    show->add_flag("--table", options->table,
+                   "One aligned line per style, Name first; --columns defaults to Name, Color, "
+                   "Screening, Lineweight, End, Join");
+    show->add_flag("--no-pager", options->noPager,
+                   "Write directly, even on a terminal (otherwise output longer than the screen "
+                   "goes through $PAGER, or less -FRX)");
     show->add_option("--color", options->color,
                      "Colour the titles: auto (on a terminal, unless NO_COLOR is set), always or "
                      "never")
@@ -413,26 +465,32 @@ Subcommand AddShow(CLI::App& program, std::istream& in) {
     show->footer("Examples:\n"
                  "  dovadude-cli show acad.ctb\n"
                  "  dovadude-cli show --style 7 --columns Name,Color,Lineweight acad.ctb\n"
-                 "  dovadude-cli show - < monochrome.ctb");
+                 "  dovadude-cli show --table --where 'lineweight=0.35' --sort name acad.ctb");
     return {show, [file, options, &in](std::ostream& out, std::ostream& err) {
                 std::string error;
                 std::vector<std::size_t> columns(StyleColumns.size());
                 for (std::size_t i = 0; i < columns.size(); ++i)
                     columns[i] = i;
+                if (options->table)
+                    columns = cli::DefaultTableColumns();
                 if (!options->columns.empty()) {
                     const auto parsed = cli::ParseColumns(options->columns, error);
-                    if (!parsed) {
-                        err << ProgramName << ": show: --columns: " << error
-                            << "\nRun 'dovadude-cli show --help' for more information.\n";
-                        return ExitUsage;
-                    }
+                    if (!parsed)
+                        return CommandUsageError("show", "--columns: " + error, err);
                     columns = *parsed;
                 }
+                const std::optional<cli::RowChoice> choice =
+                    cli::ParseRowChoice(options->where, options->sort, error);
+                if (!choice)
+                    return CommandUsageError("show", error, err);
                 const cli::TerminalOutput terminal = cli::DescribeOutput(out, options->color);
-                return WithLocaleText(out, terminal, [&](std::ostream& text) {
+                const std::unique_ptr<std::streambuf> pager =
+                    options->noPager ? nullptr : cli::PagerBuffer(out, terminal);
+                std::ostream paged(pager ? pager.get() : out.rdbuf());
+                return WithLocaleText(paged, terminal, [&](std::ostream& text) {
                     return PrintTable(*file, in, text, err, [&](const CPlotStyleTable& table) {
-                        return cli::ShowTable(ShownName(*file), table, *options, columns, terminal,
-                                              text, err);
+                        return cli::ShowTable(ShownName(*file), table, *options, *choice, columns,
+                                              terminal, text, err);
                     });
                 });
             }};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -20,8 +21,8 @@ namespace cli {
 
 namespace {
 
-std::size_t ColumnsFromEnvironment() {
-    const char* text = std::getenv("COLUMNS");
+std::size_t SizeFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
     if (text == nullptr)
         return 0;
     char* end = nullptr;
@@ -39,13 +40,14 @@ bool StandardOutputIsTerminal() {
 #endif
 }
 
-std::size_t TerminalWidth() {
+// The terminal's columns and lines; 0 where unknown.
+std::pair<std::size_t, std::size_t> TerminalSize() {
 #ifndef _WIN32
     struct winsize size {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+        return {size.ws_col, size.ws_row};
 #endif
-    return 0;
+    return {0, 0};
 }
 
 // The character set of the user's locale, without changing the program's own.
@@ -154,9 +156,15 @@ private:
 TerminalOutput DescribeOutput(const std::ostream& out, std::string_view colorMode) {
     TerminalOutput terminal;
     terminal.m_bTerminal = &out == &std::cout && StandardOutputIsTerminal();
-    terminal.m_nWidth = ColumnsFromEnvironment();
-    if (terminal.m_nWidth == 0 && terminal.m_bTerminal)
-        terminal.m_nWidth = TerminalWidth();
+    terminal.m_nWidth = SizeFromEnvironment("COLUMNS");
+    if (terminal.m_bTerminal) {
+        const auto [columns, lines] = TerminalSize();
+        if (terminal.m_nWidth == 0)
+            terminal.m_nWidth = columns;
+        terminal.m_nHeight = SizeFromEnvironment("LINES");
+        if (terminal.m_nHeight == 0)
+            terminal.m_nHeight = lines;
+    }
     const char* noColor = std::getenv("NO_COLOR");
     const bool noColorSet = noColor != nullptr && *noColor != '\0';
     terminal.m_bColor =

@@ -13,14 +13,16 @@ namespace cli {
 
 struct TerminalOutput {
     bool m_bTerminal = false;
-    std::size_t m_nWidth = 0; // 0: do not wrap
+    std::size_t m_nWidth = 0;  // 0: do not wrap
+    std::size_t m_nHeight = 0; // lines on the screen, for a terminal; 0: unknown
     bool m_bColor = false;
     bool m_bUtf8 = true; // false: the locale's character set is another one
 };
 
 // Describes `out`: a terminal only when it is standard output and that is a terminal; the width
 // from COLUMNS, else the terminal's; colour by `colorMode` ("auto", "always", "never"): "auto"
-// colours a terminal when NO_COLOR is unset or empty.
+// colours a terminal when NO_COLOR is unset or empty. The height, for a terminal only, from LINES,
+// else the terminal's.
 TerminalOutput DescribeOutput(const std::ostream& out, std::string_view colorMode);
 
 // SGR sequences, empty when colour is off.

@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "StyleFilter.h"
 #include "TerminalText.h"
+#include "Utf8.h"
 
 namespace cli {
 
@@ -15,23 +17,6 @@ const CLI::Validator& NotEmpty() {
 }
 
 namespace {
-
-// Edits between two words, where swapping two neighbours counts as one.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i)
-        d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i)
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
 
 // The command a parse error happened in: the deepest one that was named.
 const CLI::App* FailedCommand(const CLI::App& program) {
@@ -98,19 +83,36 @@ public:
     }
 };
 
+// "unknown option '--colums'; did you mean '--columns'?", or for several
+// "unknown options '--a', '--b' and '--c'", in the order given.
+std::string UnknownOptions(const CLI::App& command, const std::vector<std::string>& options) {
+    std::string text = options.size() == 1 ? "unknown option " : "unknown options ";
+    for (std::size_t i = 0; i < options.size(); ++i)
+        text += (i == 0 ? "'" : i + 1 == options.size() ? " and '" : ", '") + options[i] + "'";
+    if (options.size() > 1)
+        return text;
+    std::vector<std::string> names;
+    for (const CLI::Option* each : command.get_options()) {
+        for (const std::string& name : each->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string& name : each->get_snames())
+            names.push_back("-" + name);
+    }
+    const std::string closest = ClosestCommand(options.front(), names);
+    if (!closest.empty())
+        text += "; did you mean '" + closest + "'?";
+    return text;
+}
+
 } // namespace
 
 std::string ClosestCommand(std::string_view word, const std::vector<std::string>& commands) {
-    std::string best;
-    std::size_t bestDistance = 3;
-    for (const std::string& command : commands) {
-        const std::size_t distance = EditDistance(word, command);
-        if (distance < bestDistance && distance < command.size()) {
-            best = command;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    std::vector<std::u16string> names;
+    for (const std::string& command : commands)
+        names.push_back(FromUtf8(command));
+    const std::vector<std::u16string_view> views(names.begin(), names.end());
+    const std::vector<std::u16string_view> nearest = NearestNames(FromUtf8(word), views, 1);
+    return nearest.empty() ? std::string() : ToUtf8(nearest.front());
 }
 
 std::string ShortUsage(const CLI::App& program) {
@@ -135,10 +137,18 @@ std::string UsageErrorText(const CLI::App& program, const CLI::Error& error) {
     // The parser lists unexpected arguments last first; the user wrote them first first.
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
         const std::vector<std::string> extras = command->remaining();
-        what = extras.size() == 1 ? "The following argument was not expected:"
-                                  : "The following arguments were not expected:";
+        std::vector<std::string> options;
         for (const std::string& extra : extras)
-            what += ' ' + extra;
+            if (extra.size() > 1 && extra.front() == '-')
+                options.push_back(extra.substr(0, extra.find('=')));
+        if (!options.empty()) {
+            what = UnknownOptions(*command, options);
+        } else {
+            what = extras.size() == 1 ? "The following argument was not expected:"
+                                      : "The following arguments were not expected:";
+            for (const std::string& extra : extras)
+                what += ' ' + extra;
+        }
     }
     const std::string path = CommandPath(command);
     std::string text = program.get_name() + ": ";

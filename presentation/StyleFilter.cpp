@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <stdexcept>
 
 #include "CellBuffer.h"
 #include "StyleColumns.h"
@@ -302,22 +303,18 @@ std::u16string CStyleFilter::Read(std::u16string_view expression, std::vector<Te
     }
 }
 
-bool CStyleFilter::Matches(const CColorStyle& style, const CPlotStyleTable& table) const {
-    CCellBuffer room;
+template <class CellOf> bool CStyleFilter::MatchesCells(const CellOf& cellOf) const {
     for (const Term& term : m_terms) {
         using Kind = Term::Kind;
         if (term.m_kind == Kind::Word) {
             bool found = false;
-            for (const CStyleColumn& column : StyleColumns)
-                if ((found = ContainsFolded(column.m_pfnCellText(style, table, room),
-                                            term.m_strFolded)))
-                    break;
+            for (std::size_t column = 0; column < StyleColumns.size() && !found; ++column)
+                found = ContainsFolded(cellOf(column), term.m_strFolded);
             if (!found)
                 return false;
             continue;
         }
-        const std::u16string_view cell =
-            StyleColumns[term.m_nColumn].m_pfnCellText(style, table, room);
+        const std::u16string_view cell = cellOf(term.m_nColumn);
         if (term.m_kind == Kind::Contains) {
             if (!ContainsFolded(cell, term.m_strFolded))
                 return false;
@@ -341,6 +338,18 @@ bool CStyleFilter::Matches(const CColorStyle& style, const CPlotStyleTable& tabl
             return false;
     }
     return true;
+}
+
+bool CStyleFilter::Matches(const CColorStyle& style, const CPlotStyleTable& table) const {
+    CCellBuffer room;
+    return MatchesCells(
+        [&](std::size_t column) { return StyleColumns[column].m_pfnCellText(style, table, room); });
+}
+
+bool CStyleFilter::MatchesRow(std::span<const std::u16string_view> cells) const {
+    return MatchesCells([cells](std::size_t column) {
+        return column < cells.size() ? cells[column] : std::u16string_view();
+    });
 }
 
 std::vector<std::size_t> FilterStyleRows(const CStyleFilter& filter, const CPlotStyleTable& table) {
@@ -397,9 +406,10 @@ int CompareNaturally(std::u16string_view a, std::u16string_view b) {
     return NaturalKey(a).compare(NaturalKey(b));
 }
 
-void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table, std::size_t column,
-                   bool descending) {
-    const CStyleColumn& definition = StyleColumns.at(column);
+void SortRowsByCells(std::vector<std::size_t>& rows, std::size_t column, bool descending,
+                     const std::function<std::u16string_view(std::size_t row)>& cellOf) {
+    if (column >= StyleColumns.size())
+        throw std::out_of_range("SortRowsByCells: no such column");
     std::vector<std::size_t> positions(rows.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     const auto sortBy = [&](auto compare) {
@@ -407,7 +417,6 @@ void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table,
             return descending ? compare(b, a) < 0 : compare(a, b) < 0;
         });
     };
-    CCellBuffer room;
     if (IsNumericStyleColumn(column)) {
         // A number, or the rank of a text without one among the few such texts.
         struct Key {
@@ -419,8 +428,7 @@ void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table,
         keys.reserve(rows.size());
         std::vector<std::u16string> texts;
         for (const std::size_t row : rows) {
-            const std::u16string_view cell =
-                definition.m_pfnCellText(table.m_arrStyles.GetAt(row), table, room);
+            const std::u16string_view cell = cellOf(row);
             if (const std::optional<double> number = CellNumber(column, cell)) {
                 keys.push_back({true, 0, *number});
                 continue;
@@ -460,8 +468,7 @@ void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table,
         std::vector<Key> keys;
         keys.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::u16string key =
-                NaturalKey(definition.m_pfnCellText(table.m_arrStyles.GetAt(rows[i]), table, room));
+            const std::u16string key = NaturalKey(cellOf(rows[i]));
             std::uint64_t first = 0;
             for (std::size_t k = 0; k < 4; ++k)
                 first = first << 16 | (k < key.size() ? key[k] : 0u);
@@ -485,6 +492,15 @@ void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table,
     for (const std::size_t position : positions)
         sorted.push_back(rows[position]);
     rows.swap(sorted);
+}
+
+void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table, std::size_t column,
+                   bool descending) {
+    const CStyleColumn& definition = StyleColumns.at(column);
+    CCellBuffer room;
+    SortRowsByCells(rows, column, descending, [&](std::size_t row) {
+        return definition.m_pfnCellText(table.m_arrStyles.GetAt(row), table, room);
+    });
 }
 
 std::vector<std::u16string_view> NearestNames(std::u16string_view word,
@@ -533,6 +549,11 @@ std::vector<std::u16string_view> NearestNames(std::u16string_view word,
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A name that differs only in letter case is the one meant.
+    if (!found.empty() && found.front().first == 0)
+        count = std::min<std::size_t>(
+            count, static_cast<std::size_t>(std::count_if(
+                       found.begin(), found.end(), [](const auto& f) { return f.first == 0; })));
     std::vector<std::u16string_view> nearest;
     for (std::size_t i = 0; i < found.size() && i < count; ++i)
         nearest.push_back(found[i].second);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ public:
     bool IsEmpty() const { return m_terms.empty(); }
 
     bool Matches(const CColorStyle& style, const CPlotStyleTable& table) const;
+    // The same for a row given as its cell texts, in column order, for a front end that holds
+    // texts rather than the table.
+    bool MatchesRow(std::span<const std::u16string_view> cells) const;
 
 private:
     struct Term {
@@ -57,6 +61,7 @@ private:
         std::optional<double> m_number; // the value as a number, where it reads as one
     };
 
+    template <class CellOf> bool MatchesCells(const CellOf& cellOf) const;
     // Appends the terms of `expression`; returns why it cannot be read, or nothing.
     static std::u16string Read(std::u16string_view expression, std::vector<Term>& terms);
 
@@ -76,6 +81,11 @@ std::vector<std::size_t> FilterStyleRows(const CStyleFilter& filter, const CPlot
 void SortStyleRows(std::vector<std::size_t>& rows, const CPlotStyleTable& table, std::size_t column,
                    bool descending);
 
+// The same for rows given by their cell texts: `cellOf(row)` is the row's cell in `column`, valid
+// until the next call.
+void SortRowsByCells(std::vector<std::size_t>& rows, std::size_t column, bool descending,
+                     const std::function<std::u16string_view(std::size_t row)>& cellOf);
+
 // Natural order of two texts: letter case ignored, runs of digits by value. Negative, 0 or
 // positive.
 int CompareNaturally(std::u16string_view a, std::u16string_view b);
@@ -85,7 +95,8 @@ int CompareNaturally(std::u16string_view a, std::u16string_view b);
 char16_t FoldLetterCase(char16_t ch);
 
 // The candidates nearest to a mistyped word (letter case ignored), nearest first, at most
-// `count`; only those close enough to be meant (a few edits, fewer for short words). Candidates
+// `count`; only those close enough to be meant (a few edits, fewer for short words), and only
+// those that differ in letter case alone where there are such. Candidates
 // of very different length cost nothing, so a large table's names can be searched.
 std::vector<std::u16string_view> NearestNames(std::u16string_view word,
                                               std::span<const std::u16string_view> candidates,

@@ -17,6 +17,7 @@
 #include "DialogActions.h"
 #include "QtCompareWindow.h"
 #include "QtDialogWindow.h"
+#include "QtListPrint.h"
 #include "Resource.h"
 
 namespace {
@@ -193,5 +194,9 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
 ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
     if (nCommandId == ID_FILE_COMPARE)
         return m_pCompareTool.get();
-    return nullptr;
+    if (nCommandId != ID_FILE_PRINT)
+        return nullptr;
+    if (!m_pPrintTool)
+        m_pPrintTool = std::make_unique<CQtPrintTool>();
+    return m_pPrintTool.get();
 }

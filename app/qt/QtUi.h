@@ -66,6 +66,7 @@ public:
 
 private:
     std::unique_ptr<CQtCompareTool> m_pCompareTool;
+    std::unique_ptr<ui::IViewerTool> m_pPrintTool;
     QString m_strAppName;
     QIcon m_icon;
     ui::CFileNameAnswers m_fileNameAnswers;

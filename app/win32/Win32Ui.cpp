@@ -94,6 +94,9 @@ std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
 
     const FileDialogFields fields = MakeFileDialogFields(request);
     std::wstring fileName(kFileNameRoom, L'\0');
+    // The proposed name, where it fits with its terminating zero.
+    if (request.m_strFileName.size() < kFileNameRoom)
+        win32::WideString(request.m_strFileName).copy(fileName.data(), kFileNameRoom - 1);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = OwnerWindow(owner);

@@ -31,12 +31,15 @@ _dovadude_cli() {
             return ;;
         --paper) mapfile -t COMPREPLY < <(compgen -W "a4 letter a3" -- "$cur"); return ;;
         --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
-        --style|--columns|--dpi|--where) return ;;
+        --sort)
+            mapfile -t COMPREPLY < <(compgen -W "name description color dithering grayscale pen virtual screening linetype adaptive lineweight end join" -- "$cur")
+            return ;;
+        --style|--columns|--where|--dpi) return ;;
     esac
     local options="-h --help"
     case "$command" in
-        csv) options+=" -o --output --out-dir --format" ;;
-        show) options+=" --style --columns --color" ;;
+        csv) options+=" -o --output --out-dir --format --where --sort" ;;
+        show) options+=" --style --columns --where --sort --table --no-pager --color" ;;
         diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
         chart) options+=" -o --output --format --paper --dpi --style --where" ;;
         help) mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart" -- "$cur"); return ;;

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -43,6 +45,7 @@
 #include "MailLink.h"
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
+#include "QtListPrint.h"
 #include "QtUi.h"
 #include "Resource.h"
 #include "SampleTables.h"
@@ -1048,12 +1051,70 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 21);
 
-        // No print window in this build's test: the user is told so, and nothing else happens.
+        // Ctrl+P opens the print dialog.
+        QString modal;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (shown != nullptr && shown != m_window) {
+                modal = QString::fromLatin1(shown->metaObject()->className());
+                shown->close();
+            }
+        });
+        closer.start(20);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+        QTRY_COMPARE(modal, QStringLiteral("QPrintDialog"));
+        closer.stop();
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // An action whose window this build does not have says so, and nothing else happens.
+        const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Compare with\u2026"))
+                action->trigger();
+        QTRY_COMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+
+        QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
+    }
+
+    // Print: every row in the shown order and every title on each page, in a PDF of the list.
+    void printsTheWholeList() {
+        Browse(File("colour.ctb"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFileName(File("out/list.pdf"));
+        const CDovadudeDlg& dlg = m_shown->dlg;
+        const std::u16string path = File("colour.ctb").toStdU16String();
+        QVERIFY(PrintStyleList(printer,
+                               ui::ShownTable{dlg.GetPlotStyleTable(), path, dlg.GetShownRows()}));
+        const auto pageText = [&](int page) {
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                             QString::number(page), File("out/list.pdf"), QStringLiteral("-")});
+            pdftotext.waitForFinished(30000);
+            return pdftotext.exitCode() == 0 ? QString::fromUtf8(pdftotext.readAllStandardOutput())
+                                             : QString();
+        };
+        QString all;
+        int pages = 0;
+        for (QString text = pageText(1); !text.isEmpty(); text = pageText(++pages + 1)) {
+            for (const CStyleColumn& column : StyleColumns)
+                QVERIFY2(text.contains(Q(column.m_strTitle)), qPrintable(Q(column.m_strTitle)));
+            all += text;
+        }
+        QVERIFY(pages > 1);
+        QVERIFY(all.contains(QStringLiteral("page %1 of %1").arg(pages)));
+        QVERIFY(all.contains(QStringLiteral("colour.ctb")));
+        // Every name once, in the list's order.
+        qsizetype from = 0;
+        for (int colour = 1; colour <= 255; ++colour) {
+            const QRegularExpression name(QStringLiteral("\\bColor_%1\\b").arg(colour));
+            const qsizetype at = all.indexOf(name, from);
+            QVERIFY2(at >= 0, qPrintable(name.pattern()));
+            from = at;
+        }
     }
 
     void statusLine_data() {

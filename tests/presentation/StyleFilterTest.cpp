@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "StyleColumns.h"
 #include "StyleFilter.h"
 
 namespace {
@@ -109,6 +110,15 @@ TEST(StyleFilter, ExpressionsSelectTheirStyles) {
         const CStyleFilter filter(c.expression);
         EXPECT_TRUE(filter.Error().empty());
         EXPECT_EQ(FilterStyleRows(filter, table), c.rows);
+        // A front end that holds the cell texts gets the same rows.
+        Rows byCells;
+        for (std::size_t row = 0; row < table.m_arrStyles.GetSize(); ++row) {
+            const auto cells = FormatStyleRow(table.m_arrStyles[row], table);
+            const std::vector<std::u16string_view> views(cells.begin(), cells.end());
+            if (filter.MatchesRow(views))
+                byCells.push_back(row);
+        }
+        EXPECT_EQ(byCells, c.rows);
         const Rows backwards = {4, 3, 2, 1, 0};
         const Rows inOrder = FilterStyleRows(filter, table, backwards);
         EXPECT_EQ(inOrder, Rows(c.rows.rbegin(), c.rows.rend()));
@@ -196,6 +206,13 @@ TEST(SortStyleRows, ByValueNaturallyStableBothWays) {
         EXPECT_EQ(rows, c.ascending);
         SortStyleRows(rows, table, c.column, true);
         EXPECT_EQ(rows, c.descending);
+        std::u16string cell;
+        Rows byCells = All;
+        SortRowsByCells(byCells, c.column, false, [&](std::size_t row) -> std::u16string_view {
+            cell = FormatCellText(c.column, table.m_arrStyles[row], table);
+            return cell;
+        });
+        EXPECT_EQ(byCells, c.ascending);
     }
     // Sorting a filtered subset sorts only those rows.
     Rows some = {3, 1, 4};
@@ -226,15 +243,16 @@ TEST(CompareNaturally, DigitsByValueLettersWithoutCase) {
     }
 }
 
-TEST(NearestNames, CloseNamesInAnyCaseNearestFirst) {
+TEST(NearestNames, CloseNamesNearestFirstOnlyTheSameInAnotherCaseWhereThereIsOne) {
     const std::vector<std::u16string_view> names = {u"Color_10", u"Color_1", u"Other", u"Color_1",
                                                     u"Lineweight"};
-    EXPECT_EQ(NearestNames(u"color_1", names),
+    EXPECT_EQ(NearestNames(u"color_1", names), (std::vector<std::u16string_view>{u"Color_1"}));
+    EXPECT_EQ(NearestNames(u"colr_1", names),
               (std::vector<std::u16string_view>{u"Color_1", u"Color_10"}));
     EXPECT_EQ(NearestNames(u"Lineweigth", names),
               (std::vector<std::u16string_view>{u"Lineweight"}));
     EXPECT_TRUE(NearestNames(u"zzz", names).empty());
-    EXPECT_EQ(NearestNames(u"color_1", names, 1).size(), 1u);
+    EXPECT_EQ(NearestNames(u"colr_1", names, 1).size(), 1u);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <winspool.h>
 
 #include "DialogActions.h"
@@ -17,6 +21,7 @@
 #include "ProgramRun.h"
 #include "Resource.h"
 #include "SampleTables.h"
+#include "StyleFilter.h"
 #include "Win32DialogWindow.h"
 #include "Win32ListPrint.h"
 #include "Win32TestFiles.h"
@@ -458,4 +463,120 @@ TEST(Win32Settings, TheWindowOpensWhereItWasClosed) {
             {}, true);
     }
     ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// Find… filters the rows as the field's text changes, with the core's filter; a text that cannot
+// be read filters nothing away and says why; Esc hides the field and shows every row. A click on
+// a title sorts by that column with the header's arrow: ascending, descending, the file's order.
+TEST(Win32Actions, FindFiltersAndTitlesSort) {
+    const std::u16string tablePath = Fixture("office-pens.stb");
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(tablePath)), table),
+              plotstyle::LoadOutcome::Loaded);
+    const auto namesOf = [&](const std::vector<std::size_t>& rows) {
+        std::vector<std::wstring> names;
+        for (std::size_t row : rows)
+            names.push_back(Wide(table.m_arrStyles.GetAt(row).m_strName.View()));
+        return names;
+    };
+    std::vector<std::size_t> fileOrder(table.m_arrStyles.GetSize());
+    std::iota(fileOrder.begin(), fileOrder.end(), std::size_t{0});
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        const HWND find = ::GetDlgItem(dialog, IDC_EDIT_FIND);
+        const HWND status = ::GetDlgItem(dialog, IDC_STATIC_STATUS);
+        const auto shownNames = [&] {
+            std::vector<std::wstring> names;
+            for (const auto& row : ListRows(list))
+                names.push_back(row[0]);
+            return names;
+        };
+        ui.FileNameAnswers().Queue(tablePath);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+        CKeyboard keyboard(thread);
+        ASSERT_TRUE(keyboard.Press(VK_CONTROL, 'F', [&] { return FocusOf(thread) == find; }));
+
+        for (const wchar_t* expression : {L"lineweight=0.35", L"hatch", L"screening<50"}) {
+            SCOPED_TRACE(std::wstring(expression));
+            ::SendMessageW(find, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(expression));
+            const std::vector<std::size_t> expected =
+                FilterStyleRows(CStyleFilter(win32::U16String(expression)), table);
+            ASSERT_LT(expected.size(), fileOrder.size());
+            EXPECT_EQ(shownNames(), namesOf(expected));
+            EXPECT_EQ(WindowText(status), Wide(StatusLineText(table, expected.size())));
+        }
+        ::SendMessageW(find, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"lineweight<thin"));
+        EXPECT_EQ(shownNames(), namesOf(fileOrder));
+        EXPECT_NE(WindowText(status), Wide(StatusLineText(table, fileOrder.size())));
+        EXPECT_NE(WindowText(status).find(L"thin"), std::wstring::npos);
+
+        PostKey(find, VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(find); }));
+        ::SendMessageW(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(shownNames(), namesOf(fileOrder));
+        EXPECT_TRUE(::IsWindow(dialog));
+
+        // Clicks on the Lineweight title, as the list reports them.
+        const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+        constexpr int kLineweight = 10;
+        const auto clickTitle = [&] {
+            NMLISTVIEW click{};
+            click.hdr.hwndFrom = list;
+            click.hdr.idFrom = IDC_LIST_STYLES;
+            click.hdr.code = LVN_COLUMNCLICK;
+            click.iItem = -1;
+            click.iSubItem = kLineweight;
+            ::SendMessageW(dialog, WM_NOTIFY, IDC_LIST_STYLES, reinterpret_cast<LPARAM>(&click));
+        };
+        const auto arrow = [&] {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            ::SendMessageW(header, HDM_GETITEMW, kLineweight, reinterpret_cast<LPARAM>(&item));
+            return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+        };
+        for (const auto& [descending, sign] :
+             {std::pair{false, HDF_SORTUP}, {true, HDF_SORTDOWN}}) {
+            clickTitle();
+            std::vector<std::size_t> sorted = fileOrder;
+            SortStyleRows(sorted, table, kLineweight, descending);
+            EXPECT_EQ(shownNames(), namesOf(sorted));
+            EXPECT_EQ(arrow(), sign);
+        }
+        clickTitle();
+        EXPECT_EQ(shownNames(), namesOf(fileOrder));
+        EXPECT_EQ(arrow(), 0);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// A save dialog opens with the name the request proposes, and its filters as listed.
+TEST(Win32FileDialog, SaveDialogProposesTheRequestsName) {
+    const std::array<ui::FileFilter, 2> filters{{
+        {u"CSV UTF-8 (*.csv)", u"*.csv"},
+        {u"Tab-separated (*.tsv)", u"*.tsv"},
+    }};
+    ui::FileDialogRequest request{false, u"*.csv", filters, true, false, true};
+    request.m_strFileName = u"office.csv";
+    CWin32Ui ui(::GetModuleHandleW(nullptr));
+    const DWORD thread = ::GetCurrentThreadId();
+    std::wstring proposed;
+    std::thread driver([&] {
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            dialog = FindDialog(thread, [](HWND) { return true; });
+            return dialog != nullptr;
+        }));
+        WaitFor([&] {
+            const HWND name = ::GetDlgItem(dialog, cmb13);
+            proposed = WindowText(name != nullptr ? name : ::GetDlgItem(dialog, edt1));
+            return !proposed.empty();
+        });
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ui.GetFileName(nullptr, request), std::nullopt);
+    driver.join();
+    EXPECT_EQ(proposed, L"office.csv");
 }
