@@ -1,8 +1,11 @@
 #include "DovadudeDlg.h"
 
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <new>
 #include <numeric>
+#include <system_error>
 #include <vector>
 
 #include "CopiedText.h"
@@ -91,6 +94,39 @@ std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown) 
     text += table.m_nLineweightDisplayUnits == 1 ? u" \u00B7 lineweights in inches"
                                                  : u" \u00B7 lineweights in millimetres";
     return text;
+}
+
+std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
+                                 plotstyle::LoadOutcome outcome) {
+    const std::size_t slash = shownPath.find_last_of(u"/\\");
+    std::u16string detail(slash == std::u16string_view::npos ? shownPath
+                                                             : shownPath.substr(slash + 1));
+    std::string reason;
+    if (outcome == plotstyle::LoadOutcome::CannotOpen) {
+        // The loader only says that the file could not be opened; the file system says why.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (status.type() == std::filesystem::file_type::not_found)
+            reason = std::generic_category().message(ENOENT);
+        else if (error)
+            reason = error.message();
+        else if (std::filesystem::is_directory(status))
+            reason = std::generic_category().message(EISDIR);
+        else if (!std::filesystem::is_regular_file(status))
+            reason = "not a regular file";
+        else
+            reason = std::generic_category().message(EACCES);
+    } else if (outcome == plotstyle::LoadOutcome::CannotCreateMapping) {
+        reason = "empty file";
+    }
+    if (!reason.empty()) {
+        detail += u" (";
+        // The system's texts are ASCII in the C library's messages; other bytes become '?'.
+        for (const char ch : reason)
+            detail += static_cast<unsigned char>(ch) < 0x80 ? static_cast<char16_t>(ch) : u'?';
+        detail += u')';
+    }
+    return detail;
 }
 
 CDovadudeDlg::CDovadudeDlg(ui::IUiLayer& ui)
@@ -210,8 +246,9 @@ bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
         outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
-        m_ui.ShowMessage(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
-                         ui::MessageIcon::Warning);
+        m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
+                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome),
+                                   ui::MessageIcon::Warning);
         return false;
     }
     // Until FillStyleList the list shows positions of the table that was; it draws nothing in

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DovadudeUi.h"
 #include "ListCells.h"
+#include "PlotStyleFile.h"
 #include "PlotStyleTable.h"
 #include "StyleFilter.h"
 
@@ -92,6 +94,11 @@ inline constexpr std::u16string_view kNotAvailableText =
 // The status line: how many styles the list shows of how many, the kind of table and the unit of
 // its lineweights ("255 plot styles · colour-dependent · lineweights in millimetres").
 std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown);
+
+// The detail of a failed load's message: the file's name and, where it is known, why
+// ("office.ctb (No such file or directory)").
+std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
+                                 plotstyle::LoadOutcome outcome);
 
 // What "About Dovadude" says: the version, the support address and the licence.
 std::u16string AboutText();

@@ -164,6 +164,35 @@ val Status(std::size_t shown) {
     return Text(g_list.StatusText(shown));
 }
 
+std::vector<std::uint32_t> g_order;
+
+// The list's rows as the filter `expression` keeps them, ordered by `column` (none when outside
+// 0..12), each a table row; with the reason an expression cannot be read, and the status line
+// for that many rows. The rows are valid until the next call.
+val Order(std::wstring expression, int column, bool descending) {
+    std::u16string text;
+    for (const wchar_t ch : expression) {
+        const auto code = static_cast<std::uint32_t>(ch);
+        if (code >= 0x10000 && code <= 0x10FFFF) {
+            text += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(code <= 0xFFFF ? code : 0xFFFD);
+        }
+    }
+    std::u16string error;
+    g_order = {};
+    g_order = g_list.Order(
+        text,
+        column >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(column)) : std::nullopt,
+        descending, error);
+    val result = val::object();
+    result.set("rows", val(emscripten::typed_memory_view(g_order.size(), g_order.data())));
+    result.set("error", Text(error));
+    result.set("status", Text(g_list.StatusText(g_order.size())));
+    return result;
+}
+
 // ---- Comparing two tables: the fields of `dovadude-cli diff --json`, as JavaScript values ----
 
 val Real(double value) {
@@ -405,6 +434,7 @@ void WarmUp() {
 }
 
 void Release() {
+    g_order = std::vector<std::uint32_t>();
     g_rows = {};
     g_csv = std::string();
     g_chartPage = std::string();
@@ -425,6 +455,7 @@ EMSCRIPTEN_BINDINGS(dovadude) {
     emscripten::function("rows", &Rows);
     emscripten::function("copy", &Copy);
     emscripten::function("status", &Status);
+    emscripten::function("order", &Order);
     emscripten::function("compare", &Compare);
     emscripten::function("csv", &Csv);
     emscripten::function("chartOpen", &ChartOpen);

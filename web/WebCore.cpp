@@ -9,6 +9,7 @@
 #include "CopiedText.h"
 #include "CsvContent.h"
 #include "StyleColumns.h"
+#include "StyleFilter.h"
 #include "TableDiff.h"
 
 namespace web {
@@ -224,6 +225,19 @@ CListTable::WholeRows(std::span<const std::uint32_t> rows) const {
 std::u16string CListTable::Copied(std::span<const std::uint32_t> rows) const {
     const std::vector<std::vector<std::u16string>> whole = WholeRows(rows);
     return whole.empty() ? std::u16string() : content::CopiedRowsText(StyleColumnTitles(), whole);
+}
+
+std::vector<std::uint32_t> CListTable::Order(std::u16string_view expression,
+                                             std::optional<std::size_t> sortColumn, bool descending,
+                                             std::u16string& error) const {
+    const CStyleFilter filter(expression);
+    error = filter.Error();
+    if (!m_table)
+        return {};
+    std::vector<std::size_t> rows = FilterStyleRows(filter, *m_table);
+    if (sortColumn && *sortColumn < StyleColumns.size())
+        SortStyleRows(rows, *m_table, *sortColumn, descending);
+    return {rows.begin(), rows.end()};
 }
 
 std::u16string CListTable::StatusText(std::size_t shown) const {

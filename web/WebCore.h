@@ -92,6 +92,12 @@ public:
     std::string Csv(std::span<const std::uint32_t> rows) const;
     // The copied text of the rows at `rows` (CopiedRowsText); empty for no rows.
     std::u16string Copied(std::span<const std::uint32_t> rows) const;
+    // The rows that the filter `expression` keeps, ordered by `sortColumn` (ascending, or
+    // descending) or in file order without one, as the core's filter and sort decide; `error`
+    // says which term cannot be read and why, and then every row is kept.
+    std::vector<std::uint32_t> Order(std::u16string_view expression,
+                                     std::optional<std::size_t> sortColumn, bool descending,
+                                     std::u16string& error) const;
     // The line below the list: "255 plot styles · colour-dependent · lineweights in millimetres",
     // "12 of 255 plot styles · ..." while only `shown` of them are listed.
     std::u16string StatusText(std::size_t shown) const;

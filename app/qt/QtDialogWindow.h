@@ -41,6 +41,12 @@ public:
     // The action menu as the dialog's logic has it now, for the list's context menu and the
     // Actions button; each item sends its command when chosen.
     std::unique_ptr<QMenu> MakeActionMenu();
+    // The window's size and place and the list's column widths as the user left them in the last
+    // run, kept in the user's settings (QSettings); nothing before the first run has ended. The
+    // window stays on a screen that is there now.
+    void RestoreLayout();
+    void SaveLayout() const;
+
     // Shows the action menu at a point of the screen and runs it.
     void ShowActionMenu(const QPoint& globalPos);
 

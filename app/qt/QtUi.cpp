@@ -81,7 +81,9 @@ ui::IconHandle CQtUi::LoadIconResource(int nResourceId) {
 std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTemplate& dialog,
                                                            ui::IDialogEvents& events) {
     auto window = std::make_unique<CQtDialogWindow>(dialog, events);
-    if (events.OnInitDialog(*window) && window->FirstTabStop() != nullptr)
+    const bool focus = events.OnInitDialog(*window);
+    window->RestoreLayout();
+    if (focus && window->FirstTabStop() != nullptr)
         window->FirstTabStop()->setFocus(Qt::OtherFocusReason);
     return window;
 }

@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -190,6 +192,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Settings go to a folder of the tests' own, never the user's.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_files.isValid());
         const auto write = [this](const char* name, const std::vector<unsigned char>& bytes) {
             QVERIFY(sample::WriteFile(File(name).toStdString(), bytes));
@@ -208,6 +212,9 @@ private slots:
     }
 
     void init() {
+        // Each test starts as a first run: no layout kept from another.
+        QSettings(QSettings::UserScope, QStringLiteral("Dezeziri"), QStringLiteral("Dovadude"))
+            .clear();
         m_shown = std::make_unique<CShownDialog>();
         m_ui = &m_shown->ui;
         m_ui->SetAppName(u"dovadude");
@@ -1115,6 +1122,54 @@ private slots:
             QVERIFY2(at >= 0, qPrintable(name.pattern()));
             from = at;
         }
+    }
+
+    // The window's size and the column widths come back in the next run, as the user left them.
+    void layoutIsRemembered() {
+        const QSize grown = m_window->size() + QSize(120, 80);
+        m_window->resize(grown);
+        List()->horizontalHeader()->resizeSection(1, 231);
+        QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+
+        CShownDialog next;
+        QVERIFY(next.Show());
+        QCOMPARE(next.window->size(), grown);
+        QCOMPARE(next.List().horizontalHeader()->sectionSize(1), 231);
+        QCOMPARE(next.List().horizontalHeader()->sectionSize(0), 120);
+    }
+
+    void messagesNameTheFileAndWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("missing") << "missing.ctb"
+                                 << "Could not open file to read."
+                                 << "missing.ctb (No such file or directory)";
+        QTest::newRow("a folder") << "out"
+                                  << "Could not open file to read."
+                                  << "out (Is a directory)";
+        QTest::newRow("empty") << "empty.ctb"
+                               << "Could not create file mapping object."
+                               << "empty.ctb (empty file)";
+        QTest::newRow("damaged") << "damaged.stb"
+                                 << "The file is not a valid plot style table."
+                                 << "damaged.stb";
+    }
+
+    // The fixed sentence stays; the detail names the file and, where it is known, why.
+    void messagesNameTheFileAndWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        Browse(File(file.toLatin1()));
+        QCOMPARE(Messages(), QStringList{message});
+        QCOMPARE(Q(m_ui->ShownMessages().front().m_strDetail), detail);
+        const auto box = m_ui->MakeMessageBox(m_window, message.toStdU16String(),
+                                              ui::MessageIcon::Warning, detail.toStdU16String());
+        QCOMPARE(box->text(), message);
+        QCOMPARE(box->informativeText(), detail);
+        QCOMPARE(box->windowTitle(), QStringLiteral("dovadude"));
     }
 
     void statusLine_data() {

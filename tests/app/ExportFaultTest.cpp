@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -176,6 +177,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Settings go to a folder of the tests' own, never the user's.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QVERIFY(sample::WriteFile(File("colour.ctb").toStdString(),
                                   sample::MakeFile(sample::ColorDependentText(40))));

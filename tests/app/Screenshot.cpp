@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
 
@@ -97,6 +99,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The picture shows a first run, whatever layout this machine's user has kept.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QSettings::UserScope, QStringLiteral("Dezeziri"), QStringLiteral("Dovadude")).clear();
 
     // A fixed, readable path, since the path field shows it.
     const QString folder = QDir::tempPath() + QStringLiteral("/Plot Styles");

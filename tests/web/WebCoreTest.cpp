@@ -319,6 +319,36 @@ TEST(ListTable, StatusSaysHowManyStylesWhichKindAndWhichUnits) {
     }
 }
 
+// The page's filter and sort are the core's: the rows it keeps and their order, by index.
+TEST(ListTable, OrdersRowsByTheCoresFilterAndSort) {
+    const std::vector<unsigned char> file = sample::MakeFile(sample::NamedText(12));
+    web::CListTable list;
+    std::u16string error;
+    EXPECT_TRUE(list.Order(u"", std::nullopt, false, error).empty());
+    ASSERT_EQ(list.Load(InPieces(file, 4096)), LoadOutcome::Loaded);
+    // clang-format off
+    const struct {
+        const char16_t* expression;
+        std::optional<std::size_t> column;
+        bool descending;
+        std::vector<std::uint32_t> rows;
+        bool readable;
+    } cases[] = {
+        {u"\"style 1\"",  std::nullopt, false, {1, 10, 11},                true},
+        {u"\"style 1\"",  0,            true,  {11, 10, 1},                true},
+        {u"name~l",   0,            false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true},
+        {u"name<1",   std::nullopt, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, false},
+        {u"zzz",      std::nullopt, false, {},                               true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const std::vector<std::uint32_t> rows =
+            list.Order(c.expression, c.column, c.descending, error);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(error.empty(), c.readable);
+    }
+}
+
 TEST(CsvFromCells, WithoutRowsIsTheTitleLineAlone) {
     EXPECT_EQ(web::CsvFromCells({}, {}), content::CsvFile(StyleColumnTitles(), {}));
 }

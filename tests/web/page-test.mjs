@@ -388,8 +388,8 @@ await test("the keyboard reaches every control and selects rows", async () => {
         await page.keyboard.press("Tab");
         order.push(await page.evaluate(() => document.activeElement.id));
     }
-    assertEqual(order.slice(0, 7),
-                ["path", "browse", "output", "styles", "compare", "chart", "contact"],
+    assertEqual(order.slice(0, 8),
+                ["path", "browse", "output", "filter", "styles", "title-1", "compare", "chart"],
                 "tab order");
     await page.focus("#styles");
     await page.keyboard.press("Home");
@@ -415,6 +415,97 @@ await test("the keyboard reaches every control and selects rows", async () => {
     for (const role of ["grid", "row", "columnheader", "gridcell"])
         if (!roles.includes(role))
             throw new Error(`no ${role} in the accessibility tree`);
+    await page.close();
+});
+
+// The filter and the sort are the core's, as dovadude-cli's --where and --sort use them: the page
+// shows the rows it gives, in its order, and says how many.
+await test("filter and sort: the field, Ctrl+F, the count, aria-rowcount, aria-sort; Output whole",
+           async () => {
+    const { page } = await openPage();
+    const file = fixture("colour-255.ctb");
+    await chooseFile(page, file);
+    await waitForLoad(page, 1);
+    await page.waitForSelector("label[for=filter]");
+    assertEqual(await page.$eval("label[for=filter]", (label) => label.textContent), "Filter",
+                "label");
+    const orderDone = (n) => page.waitForFunction((k) => window.dovadudeOrderTimings.length >= k,
+                                                  {}, n);
+    const cliNames = (args) => execFileSync(cli, ["show", "--table", "--no-pager", "--columns",
+                                                  "Name", ...args, file],
+        { env: { ...process.env, LC_ALL: "C" } }).toString("utf8").split("\n").slice(1)
+        .filter((line) => line).map((line) => line.trimEnd());
+    await page.focus("#styles");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("f");
+    await page.keyboard.up("Control");
+    assertEqual(await page.evaluate(() => document.activeElement.id), "filter", "Ctrl+F");
+    await page.keyboard.type("name~color_1");
+    await page.waitForFunction(() => window.dovadude.list.applied === "name~color_1");
+    const expected = cliNames(["--where", "name~color_1"]);
+    const names = async () => (await pageRows(page)).map((row) => row[0]);
+    assertEqual(await names(), expected, "filtered rows");
+    assertEqual(await page.$eval("#styles", (t) => t.getAttribute("aria-rowcount")),
+                String(expected.length + 1), "aria-rowcount");
+    const status = await page.$eval("#list-status", (p) => p.textContent);
+    if (!status.startsWith(`${expected.length} of 255 plot styles`))
+        throw new Error(`status ${status}`);
+    // Sorting: a click on a title, then Enter on it; back to the file's order the third time.
+    const sortCount = await page.evaluate(() => window.dovadudeOrderTimings.length);
+    await page.click("#title-1");
+    await orderDone(sortCount + 1);
+    assertEqual(await page.$eval("#title-1", (th) => th.getAttribute("aria-sort")), "ascending",
+                "aria-sort");
+    assertEqual(await names(), cliNames(["--where", "name~color_1", "--sort", "name"]),
+                "sorted ascending");
+    await page.focus("#title-1");
+    await page.keyboard.press("Enter");
+    await orderDone(sortCount + 2);
+    assertEqual(await page.$eval("#title-1", (th) => th.getAttribute("aria-sort")), "descending",
+                "aria-sort");
+    assertEqual(await names(), cliNames(["--where", "name~color_1", "--sort", "name:desc"]),
+                "sorted descending");
+    await page.keyboard.press("Enter");
+    await orderDone(sortCount + 3);
+    assertEqual(await names(), expected, "file order again");
+    // Output writes the whole table in the file's order, whatever the list shows.
+    const bytes = await download(page, "colour-255.csv");
+    if (!bytes.equals(desktopCsv(file)))
+        throw new Error("Output with a filter differs from dovadude-cli csv");
+    // A term that cannot be read says why and filters nothing away.
+    await page.focus("#styles");
+    await page.keyboard.press("/");
+    assertEqual(await page.evaluate(() => document.activeElement.id), "filter", "/");
+    await page.evaluate(() => { document.getElementById("filter").value = ""; });
+    await page.type("#filter", "lineweigth=1");
+    await page.waitForFunction(() => window.dovadude.list.applied === "lineweigth=1");
+    const error = await page.$eval("#filter-error", (span) => span.textContent);
+    if (!error.includes("there is no column \"lineweigth\""))
+        throw new Error(`error ${error}`);
+    await page.waitForFunction(() => window.dovadude.list.rowCount === 255);
+    await page.close();
+});
+
+// A keystroke's refilter and a sort of the 100,000-style table, from the request to the rows
+// drawn: figures reported with the others, not a timed test.
+await test("filter and sort of 100,000 styles: measured", async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-100000.stb"));
+    await waitForLoad(page, 1);
+    await page.focus("#filter");
+    await page.keyboard.type("z");
+    await page.waitForFunction(() => window.dovadudeOrderTimings.length >= 1);
+    await page.evaluate(() => { window.dovadudeOrderTimings.length = 0; });
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("style 12");
+    await page.waitForFunction(() => window.dovadude.list.applied === "style 12");
+    const typed = await page.evaluate(() => window.dovadudeOrderTimings.slice());
+    timings.refilter100000 = Math.round(Math.max(...typed));
+    await page.evaluate(() => { window.dovadudeOrderTimings.length = 0; });
+    await page.evaluate(() => { document.getElementById("filter").value = ""; });
+    await page.click("#title-1");
+    await page.waitForFunction(() => window.dovadudeOrderTimings.length >= 1);
+    timings.sortByName100000 = Math.round(await page.evaluate(() => window.dovadudeOrderTimings[0]));
     await page.close();
 });
 

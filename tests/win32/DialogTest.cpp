@@ -326,10 +326,12 @@ TEST(Win32Dialog, BrowseFillsTheListAndOutputWritesWhatTheLinuxBuildWrites) {
         Click(dialog, IDC_BUTTON_OUTPUT);
         EXPECT_EQ(FileBytes(csv), FileBytes(Fixture("office-pens.csv")));
 
-        // A failed load keeps the rows and shows the new path.
+        // A failed load keeps the rows and shows the new path; the fixed sentence comes first, the
+        // file's name and why in a second paragraph.
         ui.FileNameAnswers().Queue(missing);
         EXPECT_EQ(ClickAndAnswerMessage(dialog, IDC_BUTTON_BROWSE),
-                  (MessageBoxSeen{AppName(), L"Could not open file to read."}));
+                  (MessageBoxSeen{AppName(), L"Could not open file to read.\n\nmissing.ctb (No "
+                                             L"such file or directory)"}));
         EXPECT_EQ(WindowText(path), Wide(missing));
         EXPECT_EQ(ListRows(list), rows);
 

@@ -15,6 +15,7 @@
         listView: $("list-view"), empty: $("empty"), moreColumns: $("more-columns"),
         wholeTexts: $("whole-texts"), listStatus: $("list-status"),
         codePage: $("codepage"), codePageChoice: $("codepage-choice"),
+        filter: $("filter"), filterError: $("filter-error"),
     };
     // The version of the page's files, from this script's address: every file is asked for under
     // it, so that a page never runs with files of another build (sw.js).
@@ -28,7 +29,10 @@
         file: null,   // the file the rows came from, for comparing it with another
         ticket: 0,    // the load that gave the rows: the worker answers for that table only
         rowCount: 0,
+        total: 0,     // the table's styles, whatever the filter shows
         order: null,  // the table's row at each position of the list, when not its own order
+        sortColumn: -1, // the column the list is sorted by, -1 for the file's order
+        descending: false,
         status: "",   // the line below the list
         shown: new Map(), // table row -> { cells: [13 texts as shown], color: 0xRRGGBB }
         selected: new Uint8Array(0),
@@ -177,8 +181,10 @@
             list.file = file;
             list.ticket = ticket;
             list.rowCount = reply.count;
+            list.total = reply.count;
             list.order = null;
             list.status = reply.status;
+            ui.filterError.textContent = "";
             list.shown = new Map();
             keepRows(reply.first, (i) => i);
             fitColumns();
@@ -188,6 +194,8 @@
                 hook(file);
         }
         fillStyleList();
+        if (outcome === core.loadedOutcome && (ui.filter.value || list.sortColumn >= 0))
+            await reorder();
         requestAnimationFrame(() => {
             window.dovadudeTimings.push({ name: file.name, outcome, rows: list.rowCount,
                                           ms: performance.now() - chosenAt });
@@ -211,8 +219,8 @@
         const name = downloadName((list.tableName ? (dot > 0 ? list.tableName.slice(0, dot)
                                                               : list.tableName)
                                                   : "Dovadude"), ".csv");
-        const reply = await post({ type: "csv", rows: list.order ? Uint32Array.from(list.order)
-                                                                 : undefined });
+        // Output writes the whole table in the file's order, whatever the list shows.
+        const reply = await post({ type: "csv" });
         if (reply.bytes)
             save(reply.bytes, "text/csv", name);
     }
@@ -291,6 +299,30 @@
             handle.setAttribute("aria-hidden", "true");
             handle.addEventListener("pointerdown", (event) => resizeColumn(event, col));
             th.append(handle);
+            th.id = `title-${index + 1}`;
+            th.setAttribute("aria-sort", "none");
+            // One title is in the tab order; the arrows move along them, Enter or Space sorts.
+            th.tabIndex = index === 0 ? 0 : -1;
+            th.addEventListener("click", (event) => {
+                if (event.target === th)
+                    sortBy(index);
+            });
+            th.addEventListener("keydown", (event) => {
+                const to = { ArrowLeft: index - 1, ArrowRight: index + 1, Home: 0,
+                             End: core.columns.length - 1 }[event.key];
+                if (to !== undefined) {
+                    const next = ui.titles.children[Math.max(0, Math.min(core.columns.length - 1, to))];
+                    th.tabIndex = -1;
+                    next.tabIndex = 0;
+                    next.focus();
+                } else if (event.key === "Enter" || event.key === " ") {
+                    sortBy(index);
+                } else {
+                    return;
+                }
+                event.preventDefault();
+                event.stopPropagation();
+            });
             ui.titles.append(th);
         });
         columnCount = core.columns.length;
@@ -341,6 +373,84 @@
         ui.table.style.width = `${total}px`;
         ui.sizer.style.width = `${total}px`;
     }
+
+    // ---- Filtering and sorting: the core decides which rows and in which order ----------------
+
+    let orderTicket = 0;
+    window.dovadudeOrderTimings = [];
+
+    // Asks the core for the rows the filter keeps in the order chosen, and shows them.
+    async function reorder() {
+        if (list.total === 0 && !list.file)
+            return;
+        const ticket = ++orderTicket;
+        const started = performance.now();
+        list.applied = null;
+        const reply = await post({ type: "order", expression: ui.filter.value,
+                                   column: list.sortColumn, descending: list.descending });
+        if (ticket !== orderTicket || reply.crashed || !reply.rows)
+            return;
+        ui.filterError.textContent = reply.error;
+        ui.filter.setAttribute("aria-invalid", reply.error ? "true" : "false");
+        const everyRowInOrder = !ui.filter.value.trim() && list.sortColumn < 0;
+        list.order = everyRowInOrder ? null : reply.rows;
+        list.rowCount = reply.rows.length;
+        list.status = reply.status;
+        showListStatus(list.status);
+        fillStyleList();
+        await rowsReady();
+        list.applied = ui.filter.value;
+        window.dovadudeOrderTimings.push(performance.now() - started);
+        announce(reply.error || `${list.rowCount} of ${list.total} plot styles`);
+    }
+
+    // Resolves once the rows in view have their texts.
+    function rowsReady() {
+        return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    }
+
+    // A title sorts ascending, then descending, then back to the file's order.
+    function sortBy(column) {
+        if (list.sortColumn !== column) {
+            list.sortColumn = column;
+            list.descending = false;
+        } else if (!list.descending) {
+            list.descending = true;
+        } else {
+            list.sortColumn = -1;
+            list.descending = false;
+        }
+        [...ui.titles.children].forEach((th, index) => {
+            th.setAttribute("aria-sort", index !== list.sortColumn ? "none"
+                                         : list.descending ? "descending" : "ascending");
+        });
+        reorder();
+    }
+
+    ui.filter.addEventListener("input", () => reorder());
+    ui.filter.addEventListener("keydown", (event) => {
+        if (event.key === "Escape" && ui.filter.value) {
+            event.preventDefault();
+            event.stopPropagation();
+            ui.filter.value = "";
+            reorder();
+        }
+    });
+
+    // Ctrl+F (or /) finds in the list through the filter, not through the browser's find, which
+    // sees only the rows drawn.
+    document.addEventListener("keydown", (event) => {
+        if (!listShown() || ui.message.open || event.altKey)
+            return;
+        const ctrlF = (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "f";
+        const slash = event.key === "/" && !event.ctrlKey && !event.metaKey &&
+                      !["INPUT", "SELECT", "TEXTAREA"].includes(document.activeElement.tagName);
+        if (!ctrlF && !slash)
+            return;
+        event.preventDefault();
+        ui.filter.focus();
+        ui.filter.select();
+    });
 
     // The line below the list: how many styles, which kind, which units.
     function showListStatus(text) {

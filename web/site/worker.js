@@ -174,6 +174,12 @@ async function serve(request) {
         } else if (request.type === "codepage") {
             postMessage({ id: request.id,
                           codePage: core.useBrowserCodePage(request.language, request.codePage) });
+        } else if (request.type === "order") {
+            const result = core.order(request.expression, request.column, request.descending);
+            const rows = result.rows.slice();
+            const reply = { id: request.id, rows, error: result.error, status: result.status };
+            core.release();
+            postMessage(reply, [rows.buffer]);
         } else if (request.type === "status") {
             postMessage({ id: request.id, status: core.status(request.shown) });
         } else if (request.type === "compare") {
