@@ -8,7 +8,7 @@
 #include "CsvContent.h"
 #include "PlotStyleFile.h"
 #include "StyleColumns.h"
-#include "TableCsv.h"
+#include "TableExport.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void TableCsv(benchmark::State& state, const bench::SampleFile& file) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
-        cli::WriteTableCsv(table, [&bytes](std::string_view piece) {
+        content::WriteTableCsv(table, [&bytes](std::string_view piece) {
             benchmark::DoNotOptimize(piece.data());
             bytes += piece.size();
             return true;

@@ -125,8 +125,9 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
         // A range check lets NaN through: no comparison with it is true.
         if (!std::isfinite(options.dpi))
             throw CLI::ValidationError("--dpi", "must be a number from 20 to 600");
-        if (const CStyleFilter filter(FromUtf8(options.where)); !filter.Error().empty())
-            throw CLI::ValidationError("--where", ToUtf8(filter.Error()));
+        if (const CStyleFilter filter(presentation::FromUtf8(options.where));
+            !filter.Error().empty())
+            throw CLI::ValidationError("--where", presentation::ToUtf8(filter.Error()));
         if (options.output.empty() && options.file == "-")
             throw CLI::ValidationError("OUT", "a chart of standard input needs -o OUT");
         const std::optional<chart::ChartFormat> format = FormatOf(options);
@@ -163,7 +164,7 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
         rows = ChosenStyles(*table, options.styles, missing);
     for (const std::string& name : missing)
         files.note(options.file, MissingStyleMessage(name, *table));
-    const CStyleFilter filter(FromUtf8(options.where));
+    const CStyleFilter filter(presentation::FromUtf8(options.where));
     std::erase_if(
         rows, [&](std::size_t row) { return !filter.Matches(table->m_arrStyles[row], *table); });
     const chart::CChartLayout layout =

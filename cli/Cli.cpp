@@ -26,7 +26,7 @@
 #include "PlotStyleFile.h"
 #include "ShowTable.h"
 #include "StyleColumns.h"
-#include "TableCsv.h"
+#include "TableExport.h"
 #include "TableInput.h"
 #include "TableJson.h"
 #include "TerminalOutput.h"
@@ -34,7 +34,6 @@
 #include "TextFile.h"
 #include "TextSink.h"
 #include "Usage.h"
-#include "Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -91,12 +90,13 @@ int WithinMemory(const std::string& file, std::ostream& err, const std::function
     }
 }
 
-// Loads one file ("-": standard input); on failure tells the user which file and why, in the
-// loader's own words and the system's.
-std::optional<CPlotStyleTable> Load(const std::string& file, std::istream& in, std::ostream& err) {
+// Loads one file ("-": standard input), its texts in `codePage`; on failure tells the user which
+// file and why, in the loader's own words and the system's.
+std::optional<CPlotStyleTable> Load(const std::string& file, std::istream& in, std::ostream& err,
+                                    unsigned codePage) {
     CPlotStyleTable table;
     cli::LoadFailure failure{};
-    if (!cli::LoadTable(PathFromArgument(file), in, table, failure)) {
+    if (!cli::LoadTable(PathFromArgument(file), in, table, failure, codePage)) {
         Report(err, ShownName(file), cli::TerminalText(failure.Text()));
         return std::nullopt;
     }
@@ -151,7 +151,8 @@ public:
     explicit InputFiles(const std::vector<std::string>& files) {
         for (const std::string& file : files)
             if (const std::optional<cli::FileIdentity> identity =
-                    cli::IdentifyFile(PathFromArgument(file)))
+                    file == cli::StandardInputName ? std::nullopt
+                                                   : cli::IdentifyFile(PathFromArgument(file)))
                 m_files.emplace(*identity, file);
     }
 
@@ -173,21 +174,23 @@ private:
 // Writes one table in the chosen CSV format; false when the write failed.
 using CsvWriter = std::function<bool(const CPlotStyleTable&, const cli::TextSink&)>;
 
-CsvWriter CsvWriterFor(const std::string& format) {
+CsvWriter CsvWriterFor(const std::string& format, content::CellTexts texts) {
     if (format == "rfc4180" || format == "tsv") {
-        const cli::DataFormat data =
-            format == "tsv" ? cli::DataFormat::Tsv : cli::DataFormat::Rfc4180;
-        return [data](const CPlotStyleTable& table, const cli::TextSink& write) {
-            return cli::WriteTableData(table, data, write);
+        const content::DataFormat data =
+            format == "tsv" ? content::DataFormat::Tsv : content::DataFormat::Rfc4180;
+        return [data, texts](const CPlotStyleTable& table, const cli::TextSink& write) {
+            return content::WriteTableData(table, data, write, texts);
         };
     }
-    return cli::WriteTableCsv;
+    return [texts](const CPlotStyleTable& table, const cli::TextSink& write) {
+        return content::WriteTableCsv(table, write, texts);
+    };
 }
 
 int CsvToFile(const std::string& file, const fs::path& target, const CsvWriter& writeCsv,
-              std::istream& in, std::ostream& err) {
+              unsigned codePage, std::istream& in, std::ostream& err) {
     return WithinMemory(file, err, [&] {
-        const std::optional<CPlotStyleTable> table = Load(file, in, err);
+        const std::optional<CPlotStyleTable> table = Load(file, in, err, codePage);
         if (!table)
             return ExitFileFailed;
         return WriteFile(
@@ -206,6 +209,26 @@ void KeepFreedMemory() {
 #endif
 }
 
+// Where writing `target` lands: the file that its chain of symbolic links ends at, whether that
+// exists yet or not (a batch puts its outputs in place only at its end).
+fs::path WrittenPath(fs::path target) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+        const fs::path link = fs::read_symlink(target, error);
+        if (error)
+            break;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    const fs::path resolved = fs::weakly_canonical(target, error);
+    return error ? target.lexically_normal() : resolved;
+}
+
+// The name of a file's output in a batch: its own without the extension; standard input's is
+// "stdin".
+fs::path OutputStem(const std::string& file) {
+    return file == cli::StandardInputName ? fs::path("stdin") : PathFromArgument(file).stem();
+}
+
 // Every file is tried even after one fails. An output name is taken only by a file that was
 // written, so that a failed input never blocks a later one; two inputs with the same stem would
 // write the same output, and the later one is refused rather than replacing the earlier result.
@@ -213,7 +236,8 @@ void KeepFreedMemory() {
 // puts them all on the disk, and only then are they renamed into place, so a crash at any moment
 // leaves each output as it was or complete, at the cost of one flush instead of one per file.
 int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
-             const InputFiles& inputs, const CsvWriter& writeCsv, std::ostream& err) {
+             const InputFiles& inputs, const CsvWriter& writeCsv, unsigned codePage,
+             std::istream& in, std::ostream& err) {
     std::error_code error;
     fs::create_directories(outDir, error);
     if (error) {
@@ -226,28 +250,27 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
     };
     std::vector<Pending> pending;
     int status = ExitSuccess;
-    std::map<fs::path, std::string> claimed; // output name -> the input it is written from
+    std::map<fs::path, std::string> claimed; // where an output lands -> the input it came from
     std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
     KeepFreedMemory();
     std::vector<fs::path> paths;
     for (const std::string& file : files)
         paths.push_back(PathFromArgument(file));
-    cli::CLoadAhead ahead(std::move(paths));
+    cli::CLoadAhead ahead(std::move(paths), cli::CLoadAhead::kMemoryShare, codePage);
     textfile::CEarlyWriteback writeback;
     for (const std::string& file : files) {
         std::optional<CPlotStyleTable> table = ahead.TakeNext();
-        const fs::path target = outDir / PathFromArgument(file).stem().concat(".csv");
+        const fs::path target = outDir / OutputStem(file).concat(".csv");
         const int result = WithinMemory(file, err, [&] {
             if (inputs.Refuse(target, err))
                 return ExitFileFailed;
-            if (!table) {
-                std::istringstream noInput;
-                table = Load(file, noInput, err);
-            }
+            if (!table) // not loaded ahead: standard input, or a file that failed there
+                table = Load(file, in, err, codePage);
             if (!table)
                 return ExitFileFailed;
             const std::optional<cli::FileIdentity> existing = cli::IdentifyFile(target);
-            auto earlier = claimed.find(target);
+            const fs::path written = WrittenPath(target);
+            auto earlier = claimed.find(written);
             if (earlier == claimed.end() && existing) {
                 const auto same = claimedFiles.find(*existing);
                 earlier = same == claimedFiles.end() ? claimed.end() : claimed.find(same->second);
@@ -265,9 +288,9 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
                 ReportWriteFailure(target, *output, err);
                 return ExitFileFailed;
             }
-            claimed.emplace(target, file);
+            claimed.emplace(written, file);
             if (existing)
-                claimedFiles.emplace(*existing, target.string());
+                claimedFiles.emplace(*existing, written.string());
             writeback.Start(output->PendingPath());
             pending.push_back({std::move(output), target});
             return ExitSuccess;
@@ -296,10 +319,10 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
 }
 
 // Loads `file` and prints it to standard output with `print`; standard output must take all of it.
-int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err,
-               const std::function<bool(const CPlotStyleTable&)>& print) {
+int PrintTable(const std::string& file, unsigned codePage, std::istream& in, std::ostream& out,
+               std::ostream& err, const std::function<bool(const CPlotStyleTable&)>& print) {
     const int status = WithinMemory(file, err, [&] {
-        const std::optional<CPlotStyleTable> table = Load(file, in, err);
+        const std::optional<CPlotStyleTable> table = Load(file, in, err, codePage);
         if (!table)
             return ExitFileFailed;
         return print(*table) ? ExitSuccess : ExitFileFailed;
@@ -309,6 +332,29 @@ int PrintTable(const std::string& file, std::istream& in, std::ostream& out, std
         return ExitFileFailed;
     }
     return status;
+}
+
+// --codepage, on every command that reads tables: an unknown number is a usage error that names
+// the ones there are.
+void AddCodePageOption(CLI::App* command, unsigned& codePage) {
+    command
+        ->add_option_function<std::string>(
+            "--codepage",
+            [&codePage](const std::string& value) {
+                codePage =
+                    plotstyle::ParseAnsiCodePageChoice(value).value_or(plotstyle::UserAnsiCodePage);
+            },
+            "Read the tables' texts in Windows code page N (" + plotstyle::AnsiCodePageNumbers() +
+                "); auto, the default, takes the one of the user's locale")
+        ->type_name("N|auto")
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                return plotstyle::ParseAnsiCodePageChoice(value)
+                           ? std::string()
+                           : "unknown code page; the supported ones are auto, " +
+                                 plotstyle::AnsiCodePageNumbers();
+            },
+            "", "CodePage"));
 }
 
 // A usage error found after parsing, in the form of the parser's own.
@@ -330,6 +376,8 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
         std::string output;
         std::string outDir;
         std::string format = "viewer";
+        bool rawText = false;
+        unsigned codePage = plotstyle::UserAnsiCodePage;
         std::string where;
         std::string sort;
     };
@@ -346,7 +394,8 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
             ->type_name("OUT")
             ->check(cli::NotEmpty());
     CLI::Option* outDir =
-        csv->add_option("--out-dir", options->outDir, "Write each FILE to DIR/<its name>.csv")
+        csv->add_option("--out-dir", options->outDir,
+                        "Write each FILE to DIR/<its name>.csv (standard input to DIR/stdin.csv)")
             ->type_name("DIR")
             ->check(cli::NotEmpty())
             ->excludes(output);
@@ -356,6 +405,11 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                     "tab-separated")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"viewer", "rfc4180", "tsv"}));
+    csv->add_flag("--raw-text", options->rawText,
+                  "Write every text as it is: without it, a text that a spreadsheet would run as "
+                  "a formula (it begins with =, +, - or @ and is no number) gets a leading "
+                  "apostrophe");
+    AddCodePageOption(csv, options->codePage);
     csv->add_option("--where", options->where,
                     "Only the styles that match EXPR (as show --where); rfc4180 and tsv only: the "
                     "viewer's format is always the whole table")
@@ -387,7 +441,9 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                     cli::ParseRowChoice(options->where, options->sort, error);
                 if (!choice)
                     return CommandUsageError("csv", error, err);
-                CsvWriter writeCsv = CsvWriterFor(options->format);
+                CsvWriter writeCsv =
+                    CsvWriterFor(options->format, options->rawText ? content::CellTexts::AsTheyAre
+                                                                   : content::CellTexts::Guarded);
                 if (!options->where.empty() || !options->sort.empty())
                     writeCsv = [choice = *choice, all = writeCsv](const CPlotStyleTable& table,
                                                                   const cli::TextSink& write) {
@@ -395,17 +451,18 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                     };
                 if (outDir->count() > 0)
                     return CsvBatch(options->files, PathFromArgument(options->outDir), inputs,
-                                    writeCsv, err);
+                                    writeCsv, options->codePage, in, err);
                 const std::string& file = options->files.front();
                 if (output->count() == 0)
-                    return PrintTable(file, in, out, err, [&](const CPlotStyleTable& table) {
-                        writeCsv(table, StreamSink(out));
-                        return true;
-                    });
+                    return PrintTable(file, options->codePage, in, out, err,
+                                      [&](const CPlotStyleTable& table) {
+                                          writeCsv(table, StreamSink(out));
+                                          return true;
+                                      });
                 const fs::path target = PathFromArgument(options->output);
                 if (inputs.Refuse(target, err))
                     return ExitFileFailed;
-                return CsvToFile(file, target, writeCsv, in, err);
+                return CsvToFile(file, target, writeCsv, options->codePage, in, err);
             }};
 }
 
@@ -425,6 +482,7 @@ int WithLocaleText(std::ostream& out, const cli::TerminalOutput& terminal,
 Subcommand AddShow(CLI::App& program, std::istream& in) {
     const auto file = std::make_shared<std::string>();
     const auto options = std::make_shared<cli::ShowOptions>();
+    const auto codePage = std::make_shared<unsigned>(plotstyle::UserAnsiCodePage);
     CLI::App* show = program.add_subcommand(
         "show", "Print the 13 columns of every plot style, one block per style.");
     show->add_option("FILE", *file, "Plot style table file; - for standard input")
@@ -462,11 +520,12 @@ Subcommand AddShow(CLI::App& program, std::istream& in) {
                      "never")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
+    AddCodePageOption(show, *codePage);
     show->footer("Examples:\n"
                  "  dovadude-cli show acad.ctb\n"
                  "  dovadude-cli show --style 7 --columns Name,Color,Lineweight acad.ctb\n"
                  "  dovadude-cli show --table --where 'lineweight=0.35' --sort name acad.ctb");
-    return {show, [file, options, &in](std::ostream& out, std::ostream& err) {
+    return {show, [file, options, codePage, &in](std::ostream& out, std::ostream& err) {
                 std::string error;
                 std::vector<std::size_t> columns(StyleColumns.size());
                 for (std::size_t i = 0; i < columns.size(); ++i)
@@ -488,29 +547,33 @@ Subcommand AddShow(CLI::App& program, std::istream& in) {
                     options->noPager ? nullptr : cli::PagerBuffer(out, terminal);
                 std::ostream paged(pager ? pager.get() : out.rdbuf());
                 return WithLocaleText(paged, terminal, [&](std::ostream& text) {
-                    return PrintTable(*file, in, text, err, [&](const CPlotStyleTable& table) {
-                        return cli::ShowTable(ShownName(*file), table, *options, *choice, columns,
-                                              terminal, text, err);
-                    });
+                    return PrintTable(
+                        *file, *codePage, in, text, err, [&](const CPlotStyleTable& table) {
+                            return cli::ShowTable(ShownName(*file), table, *options, *choice,
+                                                  columns, terminal, text, err);
+                        });
                 });
             }};
 }
 
 Subcommand AddJson(CLI::App& program, std::istream& in) {
     const auto file = std::make_shared<std::string>();
+    const auto codePage = std::make_shared<unsigned>(plotstyle::UserAnsiCodePage);
     CLI::App* json = program.add_subcommand(
         "json", "Print the whole table as JSON, with what the list does not show.");
     json->add_option("FILE", *file, "Plot style table file; - for standard input")
         ->type_name("")
         ->required();
+    AddCodePageOption(json, *codePage);
     json->footer("Examples:\n"
                  "  dovadude-cli json acad.ctb > acad.json\n"
                  "  dovadude-cli json acad.ctb | jq '.plot_styles[0]'");
-    return {json, [file, &in](std::ostream& out, std::ostream& err) {
-                return PrintTable(*file, in, out, err, [&](const CPlotStyleTable& table) {
-                    cli::WriteTableJson(table, StreamSink(out));
-                    return true;
-                });
+    return {json, [file, codePage, &in](std::ostream& out, std::ostream& err) {
+                return PrintTable(*file, *codePage, in, out, err,
+                                  [&](const CPlotStyleTable& table) {
+                                      cli::WriteTableJson(table, StreamSink(out));
+                                      return true;
+                                  });
             }};
 }
 
@@ -518,6 +581,7 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
     const auto options = std::make_shared<cli::DiffOptions>();
     options->input = &in;
     CLI::App* diff = cli::AddDiffCommand(program, *options);
+    AddCodePageOption(diff, options->codePage);
     // diff has exit statuses of its own, for a failed write too.
     return {diff, [options](std::ostream& out, std::ostream& err) {
                 if (options->json)
@@ -535,10 +599,12 @@ Subcommand AddDiff(CLI::App& program, std::istream& in) {
 Subcommand AddChart(CLI::App& program, std::istream& in) {
     const auto options = std::make_shared<cli::ChartOptions>();
     CLI::App* chart = cli::AddChartCommand(program, *options);
-    return {chart, [options, &in](std::ostream& out, std::ostream& err) {
+    const auto codePage = std::make_shared<unsigned>(plotstyle::UserAnsiCodePage);
+    AddCodePageOption(chart, *codePage);
+    return {chart, [options, codePage, &in](std::ostream& out, std::ostream& err) {
                 const InputFiles inputs({options->file});
                 const cli::ChartFiles files{
-                    [&] { return Load(options->file, in, err); },
+                    [&] { return Load(options->file, in, err, *codePage); },
                     [&](const fs::path& target,
                         const std::function<bool(const cli::TextSink&)>& produce) {
                         return inputs.Refuse(target, err) ? ExitFileFailed

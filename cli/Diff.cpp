@@ -23,7 +23,7 @@ using namespace diff;
 int DiffFiles(const fs::path& firstPath, const fs::path& secondPath, const DiffOptions& options,
               std::ostream& out, std::ostream& err) {
     CPlotStyleTable first, second;
-    if (!LoadBoth(firstPath, secondPath, first, second, err, options.input))
+    if (!LoadBoth(firstPath, secondPath, first, second, err, options.codePage, options.input))
         return ExitTrouble;
     bool same = true;
     const bool compared = WithinMemory(firstPath, secondPath, err, [&] {

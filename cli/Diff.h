@@ -24,6 +24,7 @@ struct DiffOptions {
     std::istream* input = nullptr; // read for a side given as "-"
     std::string color = "auto";    // --color
     bool colored = false;          // the removed and added values in colour
+    unsigned codePage = 0;         // --codepage; 0 for the user's own
 };
 
 // Registers `diff` on the command line, filling `options` when it is parsed.

@@ -82,7 +82,7 @@ FileOutcome DiffOneName(const fs::path& firstRoot, const fs::path& secondRoot, c
                         const DiffOptions& options, std::ostream& out, std::ostream& err) {
     const fs::path firstPath = firstRoot / name, secondPath = secondRoot / name;
     CPlotStyleTable first, second;
-    const bool loaded = LoadBoth(firstPath, secondPath, first, second, err);
+    const bool loaded = LoadBoth(firstPath, secondPath, first, second, err, options.codePage);
     std::optional<compare::CDiffSummary> summary;
     bool same = true;
     const bool compared = loaded && WithinMemory(firstPath, secondPath, err, [&] {

@@ -14,7 +14,7 @@ namespace {
 Json ValueJson(const CStyleField& field, const FieldValue& value) {
     switch (field.m_kind) {
     case FieldKind::Text:
-        return ToUtf8(std::get<std::u16string>(value));
+        return presentation::ToUtf8(std::get<std::u16string>(value));
     case FieldKind::Real:
         return RealJson(std::get<double>(value));
     case FieldKind::Flag:
@@ -45,9 +45,9 @@ Json FieldJson(const CFieldChange& change) {
     const CStyleField& field = StyleFields[change.m_nField];
     Json columns = Json::array();
     for (const compare::CCellChange& cell : change.m_cells)
-        columns.push_back({{"title", ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle)},
-                           {"old", ToUtf8(cell.m_strOld)},
-                           {"new", ToUtf8(cell.m_strNew)}});
+        columns.push_back({{"title", presentation::ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle)},
+                           {"old", presentation::ToUtf8(cell.m_strOld)},
+                           {"new", presentation::ToUtf8(cell.m_strNew)}});
     Json json = {{"key", field.m_strKey},
                  {"old", ValueJson(field, change.m_old)},
                  {"new", ValueJson(field, change.m_new)}};
@@ -62,7 +62,8 @@ Json FieldJson(const CFieldChange& change) {
 
 Json StyleJson(const CStyleDiff& style, const CPlotStyleTable& first,
                const CPlotStyleTable& second) {
-    Json json = {{"change", ChangeName(style.m_change)}, {"name", ToUtf8(style.m_strName)}};
+    Json json = {{"change", ChangeName(style.m_change)},
+                 {"name", presentation::ToUtf8(style.m_strName)}};
     if (style.m_change != StyleChange::Added)
         json["first_position"] = style.m_nFirst;
     if (style.m_change != StyleChange::Removed)
@@ -85,10 +86,10 @@ Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedDiff& 
     const CStyleField& field = StyleFields[group.m_nField];
     Json json = {{"key", field.m_strKey}};
     if (group.m_bShown) {
-        json["title"] = ToUtf8(StyleColumns[group.m_nColumn].m_strTitle);
+        json["title"] = presentation::ToUtf8(StyleColumns[group.m_nColumn].m_strTitle);
         json["visible"] = "yes";
-        json["old"] = ToUtf8(group.m_strOld);
-        json["new"] = ToUtf8(group.m_strNew);
+        json["old"] = presentation::ToUtf8(group.m_strOld);
+        json["new"] = presentation::ToUtf8(group.m_strNew);
     } else {
         json["visible"] = VisibilityName(group.m_visibility);
         json["old"] = ValueJson(field, group.m_old);
@@ -97,7 +98,8 @@ Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedDiff& 
     json["count"] = group.m_styles.size();
     Json names = Json::array();
     for (const std::size_t at : group.m_styles)
-        names.push_back(ToUtf8(compare::StyleRefName(diff.m_styles[at], first, second)));
+        names.push_back(
+            presentation::ToUtf8(compare::StyleRefName(diff.m_styles[at], first, second)));
     json["styles"] = std::move(names);
     return json;
 }
@@ -139,8 +141,9 @@ public:
             "custom_lineweight_display_units",
             ValueChangeJson(settings.m_lineweightDisplayUnits, [](std::int32_t v) { return v; }));
         m_object.Member("description",
-                        ValueChangeJson(settings.m_description,
-                                        [](const std::u16string& v) { return ToUtf8(v); }));
+                        ValueChangeJson(settings.m_description, [](const std::u16string& v) {
+                            return presentation::ToUtf8(v);
+                        }));
         m_object.Member("scale_factor", ValueChangeJson(settings.m_scaleFactor, RealJson));
         m_object.Member("apply_factor", ValueChangeJson(settings.m_applyFactor,
                                                         [](std::int32_t v) { return v != 0; }));

@@ -57,11 +57,12 @@ std::optional<std::size_t> ColorNumber(const compare::CStyleRef& style,
 namespace {
 
 // A table too large for the memory there is fails as any other file that cannot be read.
-bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::ostream& err) {
+bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::ostream& err,
+          unsigned codePage) {
     std::istringstream noInput;
     LoadFailure failure{plotstyle::LoadOutcome::NotPlotStyleTable, {}};
     try {
-        if (LoadTable(path, in != nullptr ? *in : noInput, table, failure))
+        if (LoadTable(path, in != nullptr ? *in : noInput, table, failure, codePage))
             return true;
     } catch (const std::bad_alloc&) {
         table = CPlotStyleTable();
@@ -74,9 +75,9 @@ bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::o
 } // namespace
 
 bool LoadBoth(const fs::path& firstPath, const fs::path& secondPath, CPlotStyleTable& first,
-              CPlotStyleTable& second, std::ostream& err, std::istream* in) {
-    const bool firstLoaded = Load(firstPath, in, first, err);
-    const bool secondLoaded = Load(secondPath, in, second, err);
+              CPlotStyleTable& second, std::ostream& err, unsigned codePage, std::istream* in) {
+    const bool firstLoaded = Load(firstPath, in, first, err, codePage);
+    const bool secondLoaded = Load(secondPath, in, second, err, codePage);
     return firstLoaded && secondLoaded;
 }
 
@@ -94,7 +95,7 @@ bool WithinMemory(const fs::path& firstPath, const fs::path& secondPath, std::os
 
 std::optional<std::string> BytesUnlessUtf8(const fs::path& path) {
     const std::string bytes = PathBytes(path);
-    if (IsWellFormedUtf8(bytes))
+    if (presentation::IsWellFormedUtf8(bytes))
         return std::nullopt;
     static constexpr char Digits[] = "0123456789abcdef";
     std::string hex;

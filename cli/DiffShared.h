@@ -72,9 +72,9 @@ inline std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
 }
 
 // Loads both files, each telling the user why it failed. Nothing is left for standard output when
-// either fails. A path of "-" is read from `in`.
+// either fails. A path of "-" is read from `in`. The texts are read in `codePage`.
 bool LoadBoth(const std::filesystem::path& firstPath, const std::filesystem::path& secondPath,
-              CPlotStyleTable& first, CPlotStyleTable& second, std::ostream& err,
+              CPlotStyleTable& first, CPlotStyleTable& second, std::ostream& err, unsigned codePage,
               std::istream* in = nullptr);
 
 // Runs `compare`, which compares the two files' tables; false, after telling the user, when there

@@ -64,7 +64,7 @@ void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_
                      bool color) {
     const CStyleField& field = StyleFields[change.m_nField];
     for (const compare::CCellChange& cell : change.m_cells)
-        out << indent << ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle) << ": "
+        out << indent << presentation::ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle) << ": "
             << Removed(CellText(field, cell.m_strOld), color) << Arrow
             << Added(CellText(field, cell.m_strNew), color) << '\n';
     if (change.m_visibility == Visibility::Visible)
@@ -256,7 +256,7 @@ private:
     }
 
     static std::string FieldName(const compare::CChangeGroup& group) {
-        return group.m_bShown ? ToUtf8(StyleColumns[group.m_nColumn].m_strTitle)
+        return group.m_bShown ? presentation::ToUtf8(StyleColumns[group.m_nColumn].m_strTitle)
                               : std::string(StyleFields[group.m_nField].m_strKey);
     }
 

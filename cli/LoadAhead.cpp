@@ -10,8 +10,9 @@
 
 namespace cli {
 
-CLoadAhead::CLoadAhead(std::vector<std::filesystem::path> files, std::size_t memoryShare)
-    : m_files(std::move(files)), m_nMemoryShare(memoryShare) {
+CLoadAhead::CLoadAhead(std::vector<std::filesystem::path> files, std::size_t memoryShare,
+                       unsigned codePage)
+    : m_files(std::move(files)), m_nCodePage(codePage), m_nMemoryShare(memoryShare) {
     try {
         m_thread = std::thread([this] { LoadAll(); });
     } catch (const std::system_error&) {
@@ -67,7 +68,8 @@ void CLoadAhead::LoadAll() {
         if (!IsStandardInput(file)) {
             try {
                 table.emplace();
-                if (plotstyle::LoadPlotStyleFile(file, *table) != plotstyle::LoadOutcome::Loaded)
+                if (plotstyle::LoadPlotStyleFile(file, *table, m_nCodePage) !=
+                    plotstyle::LoadOutcome::Loaded)
                     table.reset();
             } catch (const std::bad_alloc&) {
                 table.reset();

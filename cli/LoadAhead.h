@@ -26,8 +26,9 @@ public:
     static constexpr std::size_t kMostWaiting = 8;
     static constexpr std::size_t kMemoryShare = std::size_t{16} << 20;
 
+    // The tables' texts are read in `codePage` (plotstyle::AnsiCodePages; 0: the user's own).
     explicit CLoadAhead(std::vector<std::filesystem::path> files,
-                        std::size_t memoryShare = kMemoryShare);
+                        std::size_t memoryShare = kMemoryShare, unsigned codePage = 0);
     CLoadAhead(const CLoadAhead&) = delete;
     CLoadAhead& operator=(const CLoadAhead&) = delete;
     ~CLoadAhead();
@@ -40,6 +41,7 @@ private:
     void LoadAll();
 
     std::vector<std::filesystem::path> m_files;
+    unsigned m_nCodePage;
     std::size_t m_nMemoryShare;
     std::mutex m_mutex;
     std::condition_variable m_loaded;                   // the caller waits on it for a table

@@ -40,7 +40,8 @@ std::string InQuotes(std::string_view text, char quote) {
 // "; did you mean "A", "B" or "C"?" for the names nearest to `word`, or nothing.
 std::string DidYouMean(std::string_view word, std::span<const std::u16string_view> names,
                        char quote) {
-    const std::vector<std::u16string_view> nearest = NearestNames(FromUtf8(word), names);
+    const std::vector<std::u16string_view> nearest =
+        NearestNames(presentation::FromUtf8(word), names);
     std::string text;
     for (std::size_t i = 0; i < nearest.size(); ++i) {
         text += i == 0 ? "; did you mean " : i + 1 == nearest.size() ? " or " : ", ";
@@ -116,7 +117,7 @@ void ShowAligned(const CPlotStyleTable& table, const std::vector<std::size_t>& r
     };
     std::vector<std::string> cells;
     for (const std::size_t column : columns)
-        cells.push_back(ToUtf8(StyleColumns[column].m_strTitle));
+        cells.push_back(presentation::ToUtf8(StyleColumns[column].m_strTitle));
     writeLine(cells, true);
     for (const std::size_t row : rows) {
         const CColorStyle& style = table.m_arrStyles.GetAt(row);
@@ -145,7 +146,7 @@ void ShowBlocks(const CPlotStyleTable& table, const std::vector<std::size_t>& ro
         for (std::size_t column : columns) {
             const std::u16string_view title = StyleColumns[column].m_strTitle;
             const std::string text = ShownCell(column, style, table);
-            out << Bold(terminal) << ToUtf8(title) << Plain(terminal);
+            out << Bold(terminal) << presentation::ToUtf8(title) << Plain(terminal);
             if (text.empty()) {
                 out << '\n';
                 continue;
@@ -175,7 +176,7 @@ std::vector<std::size_t> ChosenStyles(const CPlotStyleTable& table,
         const std::optional<std::size_t> number = Number(name);
         if (number && table.m_bAciTableAvailable != 0 && *number >= 1 && *number <= count)
             found = *number - 1;
-        const std::u16string wide = FromUtf8(name);
+        const std::u16string wide = presentation::FromUtf8(name);
         std::size_t i = 0;
         for (auto style = table.m_arrStyles.begin(); found == count && i < count; ++style, ++i)
             if (style->m_strName.View() == wide)
@@ -208,7 +209,7 @@ void ReportMissingStyles(std::string_view shownName, const CPlotStyleTable& tabl
 std::optional<RowChoice> ParseRowChoice(std::string_view where, std::string_view sort,
                                         std::string& error) {
     RowChoice choice;
-    choice.filter = CStyleFilter(FromUtf8(where));
+    choice.filter = CStyleFilter(presentation::FromUtf8(where));
     if (!choice.filter.Error().empty()) {
         error = "--where: " + TerminalText(choice.filter.Error());
         return std::nullopt;
@@ -265,7 +266,7 @@ std::optional<std::vector<std::size_t>> ParseColumns(std::string_view list, std:
             number && *number >= 1 && *number <= StyleColumns.size())
             column = *number - 1;
         if (!column)
-            column = FindStyleColumn(FromUtf8(item));
+            column = FindStyleColumn(presentation::FromUtf8(item));
         if (!column) {
             std::vector<std::u16string_view> names;
             for (const CStyleColumn& each : StyleColumns)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -59,27 +60,38 @@ std::string FailureReason(const fs::path& path, plotstyle::LoadOutcome outcome) 
 // A table file is below 4 GiB; standard input is read up to that and no further.
 constexpr std::uint64_t kInputLimit = std::uint64_t{1} << 32;
 
-bool LoadStandardInput(std::istream& in, CPlotStyleTable& table, LoadFailure& failure) {
-    std::vector<unsigned char> bytes;
-    char buffer[64 * 1024];
-    while (in && bytes.size() < kInputLimit) {
-        in.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad()) {
+// Standard input takes the path a file takes, a slice at a time: a header that is no table is
+// refused after its first slice, and the table is held within the load's memory budget, never the
+// input itself.
+bool LoadStandardInput(std::istream& in, CPlotStyleTable& table, LoadFailure& failure,
+                       unsigned codePage) {
+    std::vector<unsigned char> slice(64 * 1024);
+    std::uint64_t total = 0;
+    bool unreadable = false;
+    const auto nextPiece = [&](std::span<const unsigned char>& piece) {
+        piece = {};
+        if (!in)
+            return plotstyle::LoadOutcome::Loaded; // the end: an empty piece
+        in.read(reinterpret_cast<char*>(slice.data()), static_cast<std::streamsize>(slice.size()));
+        if (in.bad()) {
+            unreadable = true;
+            return plotstyle::LoadOutcome::CannotMapView;
+        }
+        const auto count = static_cast<std::size_t>(in.gcount());
+        total += count;
+        if (total >= kInputLimit)
+            return plotstyle::LoadOutcome::NotPlotStyleTable;
+        piece = std::span<const unsigned char>(slice.data(), count);
+        return plotstyle::LoadOutcome::Loaded;
+    };
+    const plotstyle::LoadOutcome outcome =
+        plotstyle::LoadPlotStylePieces(nextPiece, table, codePage);
+    if (unreadable)
         failure = {plotstyle::LoadOutcome::CannotMapView, "cannot read standard input"};
-        return false;
-    }
-    if (bytes.empty()) {
+    else if (outcome == plotstyle::LoadOutcome::CannotCreateMapping)
         failure = {plotstyle::LoadOutcome::NotPlotStyleTable, "empty input"};
-        return false;
-    }
-    if (bytes.size() >= kInputLimit) {
-        failure = {plotstyle::LoadOutcome::NotPlotStyleTable, {}};
-        return false;
-    }
-    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleBytes(bytes, table);
-    failure = {outcome, {}};
+    else
+        failure = {outcome, {}};
     return outcome == plotstyle::LoadOutcome::Loaded;
 }
 
@@ -92,11 +104,11 @@ std::string LoadFailure::Text() const {
     return text;
 }
 
-bool LoadTable(const fs::path& path, std::istream& in, CPlotStyleTable& table,
-               LoadFailure& failure) {
+bool LoadTable(const fs::path& path, std::istream& in, CPlotStyleTable& table, LoadFailure& failure,
+               unsigned codePage) {
     if (IsStandardInput(path))
-        return LoadStandardInput(in, table, failure);
-    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleFile(path, table);
+        return LoadStandardInput(in, table, failure, codePage);
+    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleFile(path, table, codePage);
     if (outcome == plotstyle::LoadOutcome::Loaded)
         return true;
     failure = {outcome, FailureReason(path, outcome)};

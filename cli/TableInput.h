@@ -30,8 +30,9 @@ struct LoadFailure {
 };
 
 // Loads the table at `path`, or from `in` when the path is "-". On failure the table is left as
-// it was and `failure` says why. A table too large for the memory there is throws bad_alloc.
+// it was and `failure` says why. A table too large for the memory there is throws bad_alloc. The
+// table's texts are read in `codePage` (plotstyle::AnsiCodePages), by default in the user's.
 bool LoadTable(const std::filesystem::path& path, std::istream& in, CPlotStyleTable& table,
-               LoadFailure& failure);
+               LoadFailure& failure, unsigned codePage = plotstyle::UserAnsiCodePage);
 
 } // namespace cli

@@ -24,9 +24,9 @@ Json Real(double value) {
 
 Json StyleJson(const CColorStyle& style) {
     return {
-        {"name", ToUtf8(style.m_strName)},
-        {"localized_name", ToUtf8(style.m_strLocalizedName)},
-        {"description", ToUtf8(style.m_strDescription)},
+        {"name", presentation::ToUtf8(style.m_strName)},
+        {"localized_name", presentation::ToUtf8(style.m_strLocalizedName)},
+        {"description", presentation::ToUtf8(style.m_strDescription)},
         {"color", style.m_nColor},
         {"color_parts", ColorJson(style.m_nColor)},
         {"mode_color", style.m_nModeColor},
@@ -77,7 +77,7 @@ bool WriteTableJson(const CPlotStyleTable& table, const TextSink& write) {
         "{\n  \"aci_table_available\": " + Json(table.m_bAciTableAvailable != 0).dump() +
         ",\n  \"custom_lineweight_display_units\": " +
         Json(table.m_nLineweightDisplayUnits).dump() +
-        ",\n  \"description\": " + Json(ToUtf8(table.m_strDescription)).dump() +
+        ",\n  \"description\": " + Json(presentation::ToUtf8(table.m_strDescription)).dump() +
         ",\n  \"scale_factor\": " + Real(table.m_dScaleFactor).dump() +
         ",\n  \"apply_factor\": " + Json(table.m_bApplyFactor != 0).dump() + ",\n";
     return write(head) &&

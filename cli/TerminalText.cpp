@@ -18,7 +18,7 @@ std::string TerminalText(std::string_view bytes) {
     shown.reserve(bytes.size());
     while (!bytes.empty()) {
         char32_t cp = 0;
-        const std::size_t length = WellFormedSequence(bytes, cp);
+        const std::size_t length = presentation::WellFormedSequence(bytes, cp);
         if (length == 0 || IsControlOrDirection(cp))
             shown += Replacement;
         else
@@ -29,7 +29,7 @@ std::string TerminalText(std::string_view bytes) {
 }
 
 std::string TerminalText(std::u16string_view text) {
-    return TerminalText(std::string_view(ToUtf8(text)));
+    return TerminalText(std::string_view(presentation::ToUtf8(text)));
 }
 
 std::size_t TerminalColumns(std::string_view utf8) {

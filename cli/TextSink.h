@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <string_view>
+#include "OutputSink.h"
 
 namespace cli {
 
-// Where a command's output goes, a piece at a time: standard output or a file being written.
-// Returns false once writing failed; the command then stops.
-using TextSink = std::function<bool(std::string_view bytes)>;
+// Where a command's output goes; the command stops once it returns false.
+using TextSink = content::TextSink;
 
 } // namespace cli

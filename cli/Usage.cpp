@@ -109,10 +109,11 @@ std::string UnknownOptions(const CLI::App& command, const std::vector<std::strin
 std::string ClosestCommand(std::string_view word, const std::vector<std::string>& commands) {
     std::vector<std::u16string> names;
     for (const std::string& command : commands)
-        names.push_back(FromUtf8(command));
+        names.push_back(presentation::FromUtf8(command));
     const std::vector<std::u16string_view> views(names.begin(), names.end());
-    const std::vector<std::u16string_view> nearest = NearestNames(FromUtf8(word), views, 1);
-    return nearest.empty() ? std::string() : ToUtf8(nearest.front());
+    const std::vector<std::u16string_view> nearest =
+        NearestNames(presentation::FromUtf8(word), views, 1);
+    return nearest.empty() ? std::string() : presentation::ToUtf8(nearest.front());
 }
 
 std::string ShortUsage(const CLI::App& program) {

@@ -3,19 +3,37 @@
 #include <algorithm>
 #include <string>
 
+#include "AnsiCodePages.h"
+
 namespace plotstyle {
 
 bool IsSupportedAnsiCodePage(unsigned codePage) {
-    switch (codePage) {
-    case 874:
-    case 932:
-    case 936:
-    case 949:
-    case 950:
-        return true;
-    default:
-        return codePage >= 1250 && codePage <= 1258;
+    return std::any_of(
+        AnsiCodePages.begin(), AnsiCodePages.end(),
+        [codePage](const AnsiCodePageEntry& page) { return page.number == codePage; });
+}
+
+std::optional<unsigned> ParseAnsiCodePageChoice(std::string_view text) {
+    if (text == "auto")
+        return UserAnsiCodePage;
+    unsigned number = 0;
+    if (text.empty() || text.size() > 5)
+        return std::nullopt;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(ch - '0');
     }
+    if (!IsSupportedAnsiCodePage(number))
+        return std::nullopt;
+    return number;
+}
+
+std::string AnsiCodePageNumbers() {
+    std::string numbers;
+    for (const AnsiCodePageEntry& page : AnsiCodePages)
+        numbers.append(numbers.empty() ? "" : ", ").append(std::to_string(page.number));
+    return numbers;
 }
 
 unsigned AnsiCodePageForLocale(std::string_view localeName) {

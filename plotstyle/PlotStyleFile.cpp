@@ -57,7 +57,8 @@ private:
 // zero byte, but the stream is still inflated to its end before the load counts.
 //
 // `nextPiece(piece)` hands out the file's bytes in order, an empty piece at the end.
-template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table) {
+template <typename NextPiece>
+LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned codePage) {
     std::span<const unsigned char> piece;
     std::uint64_t fileBytes = 0;
     const auto next = [&] {
@@ -90,7 +91,8 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
         return LoadOutcome::NotPlotStyleTable;
     z_stream& stream = inflater.Get();
     CPlotStyleTable loaded;
-    CPlotStyleTextReader reader(loaded);
+    CPlotStyleTextReader reader(loaded, codePage == UserAnsiCodePage ? CAnsiDecoder()
+                                                                     : CAnsiDecoder(codePage));
     char firstBuffer[kTextPieceSize];
     std::unique_ptr<char[]> grownBuffer; // for a line longer than the first buffer
     char* text = firstBuffer;
@@ -175,9 +177,9 @@ template <typename NextPiece> LoadOutcome LoadPieces(NextPiece nextPiece, CPlotS
 // Any load that runs out of memory, for the text, the records or their strings, is a file that
 // cannot be loaded; the program goes on with the table it had.
 template <typename NextPiece>
-LoadOutcome LoadPiecesWithinMemory(NextPiece nextPiece, CPlotStyleTable& table) {
+LoadOutcome LoadPiecesWithinMemory(NextPiece nextPiece, CPlotStyleTable& table, unsigned codePage) {
     try {
-        return LoadPieces(nextPiece, table);
+        return LoadPieces(nextPiece, table, codePage);
     } catch (const std::bad_alloc&) {
         return LoadOutcome::NotPlotStyleTable;
     }
@@ -214,7 +216,8 @@ std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome) {
     return index < narrow.size() ? std::string_view(narrow[index]) : std::string_view();
 }
 
-LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table) {
+LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table,
+                               unsigned codePage) {
     // Bytes held in memory are handed out in pieces of the size a file is read in, so that they
     // take the same path through the load as a file does. They are not a file that the system
     // could not map.
@@ -223,17 +226,18 @@ LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotSt
         fileBytes = fileBytes.subspan(piece.size());
         return LoadOutcome::Loaded;
     };
-    const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table);
+    const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table, codePage);
     return outcome == LoadOutcome::CannotCreateMapping ? LoadOutcome::NotPlotStyleTable : outcome;
 }
 
 LoadOutcome
 LoadPlotStylePieces(const std::function<LoadOutcome(std::span<const unsigned char>&)>& nextPiece,
-                    CPlotStyleTable& table) {
-    return LoadPiecesWithinMemory(nextPiece, table);
+                    CPlotStyleTable& table, unsigned codePage) {
+    return LoadPiecesWithinMemory(nextPiece, table, codePage);
 }
 
-LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table) {
+LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table,
+                              unsigned codePage) {
     CFileSource source;
     FileSourceOutcome opened;
     try {
@@ -257,7 +261,7 @@ LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable
         return source.NextPiece(piece) == FileSourceOutcome::Opened ? LoadOutcome::Loaded
                                                                     : LoadOutcome::CannotMapView;
     };
-    return LoadPiecesWithinMemory(nextPiece, table);
+    return LoadPiecesWithinMemory(nextPiece, table, codePage);
 }
 
 } // namespace plotstyle

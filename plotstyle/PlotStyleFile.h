@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "AnsiCodePages.h"
 #include "PlotStyleTable.h"
 
 // The plot style file container: a 60-byte header whose bytes 52..55 give the text's length N
@@ -25,8 +26,12 @@ std::u16string_view LoadOutcomeMessage(LoadOutcome outcome);
 // The same text in UTF-8, for terminals.
 std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome);
 
+// Every load decodes the table's 8-bit text in `codePage`, one of AnsiCodePages, or by default in
+// the user's ANSI code page.
+
 // Parses a whole file's bytes into the table. On any outcome but Loaded the table is untouched.
-LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table);
+LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table,
+                               unsigned codePage = UserAnsiCodePage);
 
 // Parses a file handed out piece by piece: `nextPiece(piece)` sets the next piece (valid until the
 // next call; empty once the file has been handed out whole) and returns Loaded, or the outcome
@@ -34,10 +39,11 @@ LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotSt
 // asked for. On any outcome but Loaded the table is untouched.
 LoadOutcome
 LoadPlotStylePieces(const std::function<LoadOutcome(std::span<const unsigned char>&)>& nextPiece,
-                    CPlotStyleTable& table);
+                    CPlotStyleTable& table, unsigned codePage = UserAnsiCodePage);
 
 // Reads the file at the path and parses it into the table. On any outcome but Loaded the table is
 // untouched. Never blocks on FIFOs or devices, never maps the file.
-LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table);
+LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table,
+                              unsigned codePage = UserAnsiCodePage);
 
 } // namespace plotstyle

@@ -120,6 +120,8 @@ val RowsValue(const web::LoadedRows& rows) {
                val(emscripten::typed_memory_view(rows.m_cellEnds.size(), rows.m_cellEnds.data())));
     result.set("colors",
                val(emscripten::typed_memory_view(rows.m_colors.size(), rows.m_colors.data())));
+    result.set("drawingColors", val(emscripten::typed_memory_view(rows.m_drawingColors.size(),
+                                                                  rows.m_drawingColors.data())));
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "AnsiDecoder.h"
 #include "ChartCanvas.h"
+#include "ColorPalette.h"
 #include "CopiedText.h"
 #include "CsvContent.h"
 #include "StyleColumns.h"
@@ -74,6 +75,9 @@ void AppendRow(LoadedRows& rows, const CPlotStyleTable& table, std::size_t row, 
         rows.m_cellEnds.push_back(static_cast<std::uint32_t>(rows.m_strCells.size()));
     }
     rows.m_colors.push_back(static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF);
+    const std::optional<std::int32_t> drawingColor = DrawingColorOfRow(table, row);
+    rows.m_drawingColors.push_back(
+        drawingColor ? AciPaletteRgb(*drawingColor).value_or(kNoDrawingColor) : kNoDrawingColor);
     ++rows.m_nRows;
 }
 
@@ -161,6 +165,7 @@ LoadedRows LoadRowsInPieces(const PieceSource& pieces) {
     const std::size_t count = table.m_arrStyles.GetSize();
     rows.m_cellEnds.reserve(count * StyleColumns.size());
     rows.m_colors.reserve(count);
+    rows.m_drawingColors.reserve(count);
     // The cells' text grows as the rows come: its length cannot be told from a few rows, as one
     // row's description may be a hundred thousand times another's.
     CCellBuffer room;

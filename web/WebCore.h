@@ -50,7 +50,12 @@ struct LoadedRows {
     std::u16string m_strCells;
     std::vector<std::uint32_t> m_cellEnds;
     std::vector<std::uint32_t> m_colors; // the low 24 bits of each style's colour, 0xRRGGBB
+    // The colour of the drawing colour each row stands for in a colour-dependent table, 0xRRGGBB,
+    // or kNoDrawingColor.
+    std::vector<std::uint32_t> m_drawingColors;
 };
+
+inline constexpr std::uint32_t kNoDrawingColor = 0xFFFFFFFF;
 
 // Loads a file with the code page in use and makes the list's cells.
 LoadedRows LoadRowsInPieces(const PieceSource& pieces);

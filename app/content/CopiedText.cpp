@@ -1,5 +1,7 @@
 #include "CopiedText.h"
 
+#include "SpreadsheetText.h"
+
 namespace content {
 
 namespace {
@@ -8,12 +10,10 @@ void AppendLine(std::u16string& text, const std::vector<std::u16string>& cells) 
     for (std::size_t column = 0; column < cells.size(); ++column) {
         if (column > 0)
             text += u'\t';
-        for (char16_t unit : cells[column]) {
-            const bool separator = unit == u'\t' || unit == u'\n' || unit == u'\r' ||
-                                   unit == u'\v' || unit == u'\f' || unit == u'\u0085' ||
-                                   unit == u'\u2028' || unit == u'\u2029';
-            text += separator ? u' ' : unit;
-        }
+        if (ReadsAsFormula(cells[column]))
+            text += FormulaGuard;
+        for (char16_t unit : cells[column])
+            text += BreaksTabSeparatedCell(unit) ? u' ' : unit;
     }
     text += u'\n';
 }

@@ -31,14 +31,15 @@ _dovadude_cli() {
             return ;;
         --paper) mapfile -t COMPREPLY < <(compgen -W "a4 letter a3" -- "$cur"); return ;;
         --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
+        --codepage) mapfile -t COMPREPLY < <(compgen -W "auto 874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258" -- "$cur"); return ;;
         --sort)
             mapfile -t COMPREPLY < <(compgen -W "name description color dithering grayscale pen virtual screening linetype adaptive lineweight end join" -- "$cur")
             return ;;
         --style|--columns|--where|--dpi) return ;;
     esac
-    local options="-h --help"
+    local options="-h --help --codepage"
     case "$command" in
-        csv) options+=" -o --output --out-dir --format --where --sort" ;;
+        csv) options+=" -o --output --out-dir --format --raw-text --where --sort" ;;
         show) options+=" --style --columns --where --sort --table --no-pager --color" ;;
         diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
         chart) options+=" -o --output --format --paper --dpi --style --where" ;;

@@ -22,6 +22,8 @@ complete -c dovadude-cli -n "__fish_seen_subcommand_from diff" -F
 complete -c dovadude-cli -n "__fish_seen_subcommand_from csv chart" -s o -l output -r -F -d 'Write to OUT'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l out-dir -x -a '(__fish_complete_directories)' -d 'Write each FILE to DIR'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l format -x -a 'viewer rfc4180 tsv' -d 'Output format'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv" -l raw-text -d 'Texts as they are, no formula guard'
+complete -c dovadude-cli -n "__fish_seen_subcommand_from csv show json diff chart" -l codepage -x -a 'auto 874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258' -d 'Code page of the tables\' texts'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l style -x -d 'Only this style (name or colour number)'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l columns -x -d 'Only these columns'
 complete -c dovadude-cli -n "__fish_seen_subcommand_from show" -l color -x -a 'auto always never' -d 'Colour the titles'

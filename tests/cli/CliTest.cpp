@@ -816,6 +816,78 @@ TEST_F(Cli, DiffHoldsLittleMoreThanItsTwoTables) {
     }
 }
 
+// A memory control group of the test's own, below the one the process is in, limited to `bytes`
+// without swap; empty, after saying why, where the machine does not let the test make one.
+fs::path LimitedControlGroup(std::uint64_t bytes) {
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line, v1, v2;
+    while (std::getline(groups, line)) {
+        const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        std::string controllers = ",";
+        controllers.append(line, first + 1, second - first - 1).push_back(',');
+        if (controllers.find(",memory,") != std::string::npos)
+            v1 = line.substr(second + 1);
+        else if (line.compare(0, second + 1, "0::") == 0)
+            v2 = line.substr(second + 1);
+    }
+    const bool version1 = !v1.empty();
+    const fs::path group =
+        fs::path(version1 ? "/sys/fs/cgroup/memory" + v1 : "/sys/fs/cgroup" + v2) /
+        ("dovadude-test-" + std::to_string(::getpid()));
+    const auto write = [&](const char* file, const std::string& value) {
+        std::ofstream out(group / file);
+        out << value;
+        out.flush();
+        return static_cast<bool>(out);
+    };
+    std::error_code error;
+    if (::geteuid() != 0 || !fs::create_directory(group, error) ||
+        !write(version1 ? "memory.limit_in_bytes" : "memory.max", std::to_string(bytes))) {
+        std::cout << "[ SKIPPED  ] no memory control group can be made here (it needs root and a "
+                     "writable cgroup hierarchy); the container's limit is left untested\n";
+        fs::remove(group, error);
+        return {};
+    }
+    if (version1)
+        write("memory.memsw.limit_in_bytes", std::to_string(bytes));
+    else
+        write("memory.swap.max", "0");
+    return group;
+}
+
+// In a container of 300 MB, a file of 30 KB that would take a gigabyte is refused with the
+// message, as under an address-space limit, instead of the process being killed.
+TEST_F(Cli, AContainersMemoryLimitHoldsTheBudget) {
+#ifdef DOVADUDE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's own memory would take most of the container";
+#endif
+    std::string text = "plot_style{\n";
+    for (int i = 0; i < 10'000'000; ++i)
+        text += "0{\n";
+    ASSERT_TRUE(sample::WriteFile(Path("container.stb"), sample::MakeFile(text)));
+    text = std::string();
+    const fs::path group = LimitedControlGroup(std::uint64_t{300} << 20);
+    if (group.empty())
+        GTEST_SKIP() << "no memory control group can be made here";
+    const std::string procs = (group / "cgroup.procs").string();
+    const CliRun run = InChild([&](int reportFd) {
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        ::dup2(reportFd, 2);
+        std::ofstream(procs) << ::getpid() << std::flush;
+        const char* argv[] = {DOVADUDE_CLI, "csv", nullptr, nullptr};
+        const std::string file = Path("container.stb");
+        argv[2] = file.c_str();
+        ::execv(DOVADUDE_CLI, const_cast<char**>(argv));
+    });
+    std::error_code error;
+    fs::remove(group, error);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dovadude-cli: " + Path("container.stb") +
+                           ": The file is not a valid plot style table.\n");
+}
+
 #endif // _WIN32
 
 } // namespace
@@ -881,3 +953,116 @@ TEST_F(Cli, ABatchKilledPartWayLeavesEachOutputOldOrComplete) {
     }
 }
 #endif
+
+namespace {
+
+// A table whose one style is named as an attacker would name it, for every spreadsheet format.
+TEST_F(Cli, CsvGuardsFormulasInEveryFormatUnlessAskedForRawText) {
+    std::string text = OneStyleText;
+    text.replace(text.find("name=\"Caf\xe9"), 10, "name=\"=HYPERLINK(\"http://x\")");
+    ASSERT_TRUE(sample::WriteFile(Path("formula.ctb"), sample::MakeFile(text)));
+    // clang-format off
+    const struct {
+        std::vector<std::string> options;
+        const char* secondLineStarts;
+    } cases[] = {
+        {{},                                      "'=HYPERLINK(\"http://x\")   ,"},
+        {{"--raw-text"},                          "=HYPERLINK(\"http://x\")    ,"},
+        {{"--format=rfc4180"},                    "\"'=HYPERLINK(\"\"http://x\"\")\","},
+        {{"--format=rfc4180", "--raw-text"},      "\"=HYPERLINK(\"\"http://x\"\")\","},
+        {{"--format=tsv"},                        "'=HYPERLINK(\"http://x\")\t"},
+        {{"--format=tsv", "--raw-text"},          "=HYPERLINK(\"http://x\")\t"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        std::vector<std::string> args{"csv", Path("formula.ctb")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun run = RunWith(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string second = run.out.substr(run.out.find('\n') + 1);
+        EXPECT_EQ(second.substr(0, std::string(c.secondLineStarts).size()), c.secondLineStarts);
+    }
+}
+
+// A Japanese name (Shift JIS) reads as Japanese with --codepage 932 in every command that reads
+// a table, and as the user's own page without it; an unknown page is a usage error naming the
+// supported ones, before anything is read.
+TEST_F(Cli, EveryReadingCommandTakesACodePage) {
+    std::string text = OneStyleText;
+    text.replace(text.find("name=\"Caf\xe9"), 10, "name=\"\x93\xfa\x8c\xea");
+    ASSERT_TRUE(sample::WriteFile(Path("japanese.ctb"), sample::MakeFile(text)));
+    const std::string japanese = "\xe6\x97\xa5\xe8\xaa\x9e"; // 日語 in UTF-8
+    const std::string svg = Path("japanese.svg");
+    // clang-format off
+    const std::vector<std::vector<std::string>> commands = {
+        {"csv", "--format=rfc4180", Path("japanese.ctb")},
+        {"csv", "--out-dir", Path("japanese-csv"), "--format=tsv", Path("japanese.ctb")},
+        {"show", Path("japanese.ctb")},
+        {"json", Path("japanese.ctb")},
+        {"diff", Path("one.ctb"), Path("japanese.ctb")},
+        {"chart", Path("japanese.ctb"), "-o", svg},
+    };
+    // clang-format on
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        const auto written = [&](const CliRun& run) {
+            return command.front() == "chart"  ? ReadAll(svg)
+                   : command[1] == "--out-dir" ? ReadAll(dir / "japanese-csv" / "japanese.csv")
+                                               : run.out;
+        };
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 1, {"--codepage", "932"});
+        const CliRun chosen = RunWith(args);
+        EXPECT_LE(chosen.status, 1) << chosen.err; // diff: 1, the tables differ
+        EXPECT_NE(written(chosen).find(japanese), std::string::npos);
+
+        args[2] = "auto";
+        const CliRun automatic = RunWith(args);
+        EXPECT_LE(automatic.status, 1) << automatic.err;
+        EXPECT_EQ(written(automatic).find(japanese), std::string::npos);
+
+        for (const char* unknown : {"1234", "65001", "-1", "cp932", ""}) {
+            args[2] = unknown;
+            const CliRun refused = RunWith(args);
+            EXPECT_EQ(refused.status, 2) << unknown;
+            EXPECT_NE(refused.err.find("874, 932, 936, 949, 950, 1250"), std::string::npos)
+                << refused.err;
+        }
+    }
+}
+
+// A batch of standard input alone writes DIR/stdin.csv.
+TEST_F(Cli, StandardInputInABatchWritesStdinCsv) {
+    const fs::path out = dir / "piped";
+    const CliRun run = RunWith({"csv", "-", "--out-dir", out.string()}, ReadAll(Path("acad.ctb")));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadAll(out / "stdin.csv"), ExpectedCsv("acad.ctb"));
+}
+
+#ifndef _WIN32
+// Two inputs whose outputs are one file through a symbolic link in the output folder: the second
+// is refused as for two equal names, whether the file the link names exists yet or not.
+TEST_F(Cli, ABatchRefusesASecondOutputThatIsTheFirstThroughALink) {
+    fs::create_directories(dir / "other");
+    fs::copy_file(Path("named.stb"), dir / "other" / "b.stb", fs::copy_options::overwrite_existing);
+    for (const bool firstExists : {false, true}) {
+        SCOPED_TRACE(firstExists);
+        const fs::path out = dir / "linked";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        fs::create_symlink("acad.csv", out / "b.csv");
+        if (firstExists)
+            std::ofstream(out / "acad.csv") << "old";
+        const CliRun run = RunWith({"csv", Path("acad.ctb"), (dir / "other" / "b.stb").string(),
+                                    "--out-dir", out.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("b.stb: skipped"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
+        EXPECT_TRUE(fs::is_symlink(out / "b.csv"));
+    }
+}
+#endif
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #endif
 
 #include "CliRun.h"
+#include "MemoryBudget.h"
 #include "SampleTables.h"
 
 namespace fs = std::filesystem;
@@ -227,6 +229,56 @@ TEST_F(LoadFailures, StandardInputThatIsNoTableSaysSo) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, std::string("dovadude-cli: (standard input): ") + c.message + "\n");
     }
+}
+
+// Standard input that begins with `start` and then gives zeros without end, counting what was
+// read of it.
+class EndlessInput : public std::streambuf {
+public:
+    explicit EndlessInput(std::string start) : m_bytes(std::move(start)) {
+        setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
+    }
+    std::size_t Read() const { return m_nRead + static_cast<std::size_t>(gptr() - eback()); }
+
+private:
+    int_type underflow() override {
+        m_nRead += static_cast<std::size_t>(gptr() - eback());
+        m_bytes.assign(64 * 1024, '\0');
+        setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
+        return 0;
+    }
+    std::string m_bytes;
+    std::size_t m_nRead = 0;
+};
+
+// Standard input goes the way of a file: refused as soon as its start shows it is no table, and
+// held to the load's memory budget, however much more of it there is.
+TEST_F(LoadFailures, StandardInputIsRefusedAsEarlyAsAFile) {
+    std::string records;
+    for (int i = 0; i < 2'000'000; ++i)
+        records += "0{\n";
+    const std::vector<unsigned char> large = sample::MakeFile("plot_style{\n" + records);
+    const struct {
+        const char* what;
+        std::string start;
+    } cases[] = {
+        {"zeros", ""},
+        {"a text", "not a table at all"},
+        {"a table beyond the budget", std::string(large.begin(), large.end())},
+    };
+    plotstyle::SetLoadMemoryBudgetForTesting(std::size_t{4} << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessInput source(c.start);
+        std::istream in(&source);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCli({"csv", "-"}, in, out, err), 1);
+        EXPECT_EQ(err.str(),
+                  "dovadude-cli: (standard input): The file is not a valid plot style table.\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_LE(source.Read(), c.start.size() + (std::size_t{1} << 20));
+    }
+    plotstyle::SetLoadMemoryBudgetForTesting(0);
 }
 
 } // namespace

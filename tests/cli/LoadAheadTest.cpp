@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoadAhead.h"
@@ -47,4 +51,22 @@ TEST(LoadAhead, HandsOverLoadedTablesInOrderAndLeavesTheRestToTheCaller) {
     EXPECT_EQ(plotstyle::LoadPlotStyleFile(large, table), plotstyle::LoadOutcome::Loaded);
     for (const fs::path& path : {small, large, broken})
         fs::remove(path);
+}
+
+// Stopping early, with more files left than the queue holds and the loading thread waiting for
+// room, ends at once: the waiting thread is woken and joins.
+TEST(LoadAhead, StoppingWhileTheLoaderWaitsForRoomDoesNotHang) {
+    const fs::path small = Fixture("room.stb", sample::MakeFile(sample::NamedText(3)));
+    const std::vector<fs::path> files(cli::CLoadAhead::kMostWaiting * 4, small);
+    auto stopped = std::async(std::launch::async, [&] {
+        cli::CLoadAhead ahead(files);
+        EXPECT_TRUE(ahead.TakeNext().has_value());
+        // Time for the loader to fill the queue and wait for room.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    if (stopped.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load-ahead thread did not stop";
+        std::_Exit(1); // a hung thread cannot be joined
+    }
+    fs::remove(small);
 }

@@ -80,7 +80,7 @@ TEST(TerminalText, ReplacesExactlyTheControlsAndDirectionCharacters) {
             unit = {static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)),
                     static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
         }
-        const std::string bytes = cli::ToUtf8(unit);
+        const std::string bytes = presentation::ToUtf8(unit);
         const std::string expected = replaced(cp) ? "\uFFFD" : bytes;
         const std::string fromText = cli::TerminalText(std::u16string_view(unit));
         const std::string fromBytes = cli::TerminalText(std::string_view(bytes));

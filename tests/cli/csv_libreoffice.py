@@ -3,11 +3,13 @@
 
 Usage: csv_libreoffice.py DOVADUDE_CLI SOFFICE
 
-Headless soffice opens each output as a user would: comma (or tab) separated, double quotes,
-UTF-8, every column as text, so that "0.2500" stays the cell's text rather than a number. It saves
+Headless soffice opens each output as a user would: comma separated with double quotes (or tab
+separated with no quote character, since tab-separated text quotes nothing), UTF-8, every column
+as text, so that "0.2500" stays the cell's text rather than a number. It saves
 the sheet again as CSV with every text cell quoted, and Python's csv module reads that back: the
 title row and every style's row must hold the list's 13 texts, the names and descriptions with
-their commas, quotes, tabs and vertical-tab and form-feed breaks as written.
+their commas, quotes, tabs and vertical-tab and form-feed breaks as written (tab-separated: with
+those breaks made spaces).
 """
 import csv
 import os
@@ -16,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from csv_parse_back import table_file, table_text, viewer_rows
+from csv_parse_back import BREAKS, table_file, table_text, viewer_rows
 
 TITLES = ['Name', 'Description', 'Color', 'Enable dithering', 'Convert to grayscale',
           'Use assigned pen #', 'Virtual pen #', 'Screening', 'Linetype', 'Adaptive adjustment',
@@ -50,7 +52,8 @@ def main():
         expected = [TITLES] + viewer_rows(cli, path)
         # A profile of its own: parallel runs and a user's open LibreOffice do not meet.
         profile = 'file://' + os.path.join(folder, 'profile')
-        for fmt, separator, extension in (('rfc4180', 44, '.csv'), ('tsv', 9, '.tsv')):
+        for fmt, separator, quote, extension in (('rfc4180', 44, 34, '.csv'),
+                                                 ('tsv', 9, '', '.tsv')):
             source = os.path.join(folder, fmt + extension)
             with open(source, 'wb') as out:
                 subprocess.run([cli, 'csv', '--format=' + fmt, path], check=True, stdout=out,
@@ -58,7 +61,7 @@ def main():
             saved = os.path.join(folder, fmt)
             # soffice exits with 0 even where it could not load the file: its output says why.
             said = convert([soffice, '-env:UserInstallation=' + profile, '--headless',
-                            f'--infilter=CSV:{separator},34,76,1,{TEXT_COLUMNS}',
+                            f'--infilter=CSV:{separator},{quote},76,1,{TEXT_COLUMNS}',
                             '--convert-to', EXPORT, '--outdir', saved, source])
             try:
                 with open(os.path.join(saved, fmt + '.csv'), encoding='utf-8',
@@ -68,9 +71,11 @@ def main():
                 print(f'{fmt}: soffice saved nothing\n{said}', file=sys.stderr)
                 failures += 1
                 continue
-            if any(len(row) != 13 for row in rows) or rows != expected:
+            wanted = [[BREAKS.sub(' ', cell) for cell in row] for row in expected] \
+                if fmt == 'tsv' else expected
+            if any(len(row) != 13 for row in rows) or rows != wanted:
                 failures += 1
-                print(f'{fmt}: LibreOffice read\n{rows}\nexpected\n{expected}', file=sys.stderr)
+                print(f'{fmt}: LibreOffice read\n{rows}\nexpected\n{wanted}', file=sys.stderr)
     return 1 if failures else 0
 
 

@@ -3,17 +3,20 @@
 
 Names and descriptions hold commas, quotes, tabs and other control characters; every row must
 come back as the 13 texts of the list: the name and description as written, the other cells as
-the viewer's own (padded) export holds them.
+the viewer's own (padded) export holds them. Tab-separated text quotes nothing: it is read with no
+quote character, and a tab or line break inside a text comes back as a space.
 """
 import csv
 import io
 import os
+import re
 import struct
 import subprocess
 import sys
 import tempfile
 import zlib
 
+BREAKS = re.compile('[\t\n\r\x0b\x0c\x85\u2028\u2029]')
 NAMES = ['a,b "q" tab\there', 'vt\x0bff\x0c end', '"quoted"', 'plain', '', 'semi;colon']
 DESCRIPTIONS = ['café, "x"', 'tab\tand,comma', '', 'x', '""', '\'']
 
@@ -65,11 +68,15 @@ def main():
                                   capture_output=True, env=env).stdout
             text = data.decode('utf-8')
             assert text.endswith(line_end), fmt
-            rows = list(csv.reader(io.StringIO(text, newline=''), delimiter=delimiter))
+            quoting = csv.QUOTE_NONE if fmt == 'tsv' else csv.QUOTE_MINIMAL
+            rows = list(csv.reader(io.StringIO(text, newline=''), delimiter=delimiter,
+                                   quoting=quoting))
             titles, body = rows[0], rows[1:]
-            if len(titles) != 13 or any(len(row) != 13 for row in body) or body != expected:
+            wanted = [[BREAKS.sub(' ', cell) for cell in row] for row in expected] \
+                if fmt == 'tsv' else expected
+            if len(titles) != 13 or any(len(row) != 13 for row in body) or body != wanted:
                 failures += 1
-                print(f'{fmt}: read back\n{rows}\nexpected\n{expected}', file=sys.stderr)
+                print(f'{fmt}: read back\n{rows}\nexpected\n{wanted}', file=sys.stderr)
     return 1 if failures else 0
 
 

@@ -156,6 +156,16 @@ TEST(LoadRowsInPieces, GivesTheWholeFilesRowsAndTheirColoursAndStopsAtAFailedRea
     for (std::size_t row = 0; row < 255; ++row)
         EXPECT_EQ(whole.m_colors[row],
                   static_cast<std::uint32_t>(table.m_arrStyles.GetAt(row).m_nColor) & 0xFFFFFF);
+    // Each row's drawing colour from the one palette, the greys included.
+    ASSERT_EQ(whole.m_drawingColors.size(), 255u);
+    for (const auto& [row, rgb] : {std::pair{0, 0xFF0000u},
+                                   {7, 0x808080u},
+                                   {8, 0xC0C0C0u},
+                                   {249, 0x333333u},
+                                   {254, 0xFFFFFFu}})
+        EXPECT_EQ(whole.m_drawingColors[row], rgb) << row;
+    const web::LoadedRows named = web::LoadRows(sample::MakeFile(sample::NamedText(2)));
+    EXPECT_EQ(named.m_drawingColors, (std::vector<std::uint32_t>(2, web::kNoDrawingColor)));
     for (std::size_t size : {1u, 61u, 4096u}) {
         const web::LoadedRows rows = web::LoadRowsInPieces(InPieces(file, size));
         EXPECT_EQ(rows.m_strCells, whole.m_strCells);

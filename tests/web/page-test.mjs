@@ -596,6 +596,32 @@ await test("Output downloads a table with a very long name under a shortened nam
 
 // ---- Colours, whole texts, any screen ------------------------------------------------------
 
+await test("swatches: a colour-dependent table's Name cells show their drawing colour, its greys too",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("colour-255.ctb"));
+    await waitForLoad(page, 1);
+    const shown = await page.$$eval("#rows tr", (rows) => rows.slice(0, 9).map((tr) => {
+        const colour = (td) => {
+            const swatch = td.querySelector(".swatch");
+            return swatch && getComputedStyle(swatch).backgroundColor;
+        };
+        return [tr.cells[0].textContent, colour(tr.cells[0]), tr.cells[2].textContent,
+                colour(tr.cells[2])];
+    }));
+    const palette = ["255, 0, 0", "255, 255, 0", "0, 255, 0", "0, 255, 255", "0, 0, 255",
+                     "255, 0, 255", "0, 0, 0", "128, 128, 128", "192, 192, 192"];
+    const rows = desktopRows(fixture("colour-255.ctb"));
+    // The sample's rows 0, 3, 6 have colours of their own; the others use the object's colour,
+    // which is the row's drawing colour.
+    const expected = palette.map((rgb, i) => [rows[i][0], `rgb(${rgb})`, rows[i][2],
+                                              i % 3 === 0 ? shown[i][3] : `rgb(${rgb})`]);
+    assertEqual(shown, expected, "Name and Color swatches");
+    assertEqual(shown.filter((_, i) => i % 3 !== 0).map((cell) => cell[2]),
+                Array(6).fill("Use object color"), "the texts unchanged");
+    await page.close();
+});
+
 await test("swatches: the colour's low 24 bits, none for Use object color, text unchanged",
            async () => {
     const { page } = await openPage();

@@ -359,8 +359,8 @@
             for (const text of set) {
                 if (widths[c] >= mostColumnWidth)
                     break;
-                widths[c] = Math.max(widths[c], measure.measureText(text).width +
-                                                 (c === colorColumn ? swatch : 0));
+                const square = c === colorColumn || c === nameColumn ? swatch : 0;
+                widths[c] = Math.max(widths[c], measure.measureText(text).width + square);
             }
         });
         let total = 0;
@@ -543,7 +543,8 @@
                 const begin = index === 0 ? 0 : rows.cellEnds[index - 1];
                 cells.push(utf16.decode(rows.cells.subarray(begin, rows.cellEnds[index])));
             }
-            list.shown.set(rowOf(i), { cells, color: rows.colors[i] });
+            list.shown.set(rowOf(i), { cells, color: rows.colors[i],
+                                       drawing: rows.drawingColors[i] });
         }
     }
 
@@ -586,20 +587,25 @@
         render();
     }
 
-    // The Color column shows a square of the style's colour before its text, but none for "Use
-    // object color" (0xFFFFFF, the one colour the column names so). The square is hidden from
-    // assistive technology: the cell reads as its text alone.
+    // The Color column shows a square of the style's colour before its text; for "Use object
+    // color" (0xFFFFFF, the one colour the column names so) the square of the drawing colour the
+    // row stands for in a colour-dependent table, and none elsewhere. In a colour-dependent table
+    // the Name cell starts with the square of its drawing colour. The squares are hidden from
+    // assistive technology: a cell reads as its text alone.
+    const nameColumn = 0;
     const colorColumn = 2;
     const useObjectColor = 0xFFFFFF;
+    const noDrawingColor = 0xFFFFFFFF;
 
     function fillCell(td, shown, column) {
         const text = shown ? shown.cells[column] : "";
-        if (column !== colorColumn || !shown) {
-            td.textContent = text;
-            return;
-        }
-        const color = shown.color;
-        if (color === undefined || color === useObjectColor) {
+        const drawing = shown && shown.drawing !== noDrawingColor ? shown.drawing : undefined;
+        let color;
+        if (shown && column === colorColumn)
+            color = shown.color === useObjectColor ? drawing : shown.color;
+        else if (column === nameColumn)
+            color = drawing;
+        if (color === undefined) {
             td.textContent = text;
             return;
         }

@@ -70,9 +70,10 @@ function load(id, file, firstRows) {
 
 function copyRows(rows) {
     return { rows: rows.rows, cells: rows.cells.slice(), cellEnds: rows.cellEnds.slice(),
-             colors: rows.colors.slice() };
+             colors: rows.colors.slice(), drawingColors: rows.drawingColors.slice() };
 }
-const rowsTransfer = (rows) => [rows.cells.buffer, rows.cellEnds.buffer, rows.colors.buffer];
+const rowsTransfer = (rows) => [rows.cells.buffer, rows.cellEnds.buffer, rows.colors.buffer,
+                                rows.drawingColors.buffer];
 
 // Calls `use(pointer, count)` with the row indexes `indexes` (a Uint32Array) in the core's memory;
 // null when there is no room.

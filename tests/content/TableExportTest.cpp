@@ -7,7 +7,7 @@
 #include "PlotStyleFile.h"
 #include "SampleTables.h"
 #include "StyleColumns.h"
-#include "TableCsv.h"
+#include "TableExport.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(WriteTableCsv, PiecesJoinToTheWholeCsvAndAFailedPieceEndsTheWrite) {
         rows.push_back(FormatStyleRow(style, table));
 
     std::vector<std::string> pieces;
-    EXPECT_TRUE(cli::WriteTableCsv(table, [&](std::string_view piece) {
+    EXPECT_TRUE(content::WriteTableCsv(table, [&](std::string_view piece) {
         pieces.emplace_back(piece);
         return true;
     }));
@@ -36,7 +36,7 @@ TEST(WriteTableCsv, PiecesJoinToTheWholeCsvAndAFailedPieceEndsTheWrite) {
     EXPECT_EQ(joined, content::CsvFile(StyleColumnTitles(), rows));
 
     int writes = 0;
-    EXPECT_FALSE(cli::WriteTableCsv(table, [&](std::string_view) { return ++writes < 2; }));
+    EXPECT_FALSE(content::WriteTableCsv(table, [&](std::string_view) { return ++writes < 2; }));
     EXPECT_EQ(writes, 2);
 }
 

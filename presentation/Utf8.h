@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace presentation {
 
 // The length of the well-formed UTF-8 sequence that starts `bytes` (not empty), and its code
 // point; 0 when the first byte does not start one (a stray continuation byte, a truncated or
@@ -20,4 +20,4 @@ std::string ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; each byte that does not belong to a well-formed sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view bytes);
 
-} // namespace cli
+} // namespace presentation

@@ -1,4 +1,4 @@
-#include "TableCsv.h"
+#include "TableExport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "StyleColumns.h"
 #include "Utf8.h"
 
-namespace cli {
+namespace content {
 
 namespace {
 
@@ -18,19 +18,18 @@ namespace {
 // cost as much as making the line.
 class CCsvPieces {
 public:
-    explicit CCsvPieces(const TextSink& write)
-        : m_write(write), m_nSize(kPiece + kPiece / 8),
-          m_bytes(std::make_unique_for_overwrite<char[]>(m_nSize)) {}
+    CCsvPieces(const TextSink& write, CellTexts texts)
+        : m_write(write), m_texts(texts), m_nSize(kPiece + kPiece / 8),
+          m_bytes(std::unique_ptr<char[]>(new char[m_nSize])) {}
 
     void Field(std::u16string_view text) {
-        char* out = Room(content::CsvFieldSize(text));
-        m_nUsed = static_cast<std::size_t>(content::WriteCsvField(out, text) - m_bytes.get());
+        char* out = Room(CsvFieldSize(text, m_texts));
+        m_nUsed = static_cast<std::size_t>(WriteCsvField(out, text, m_texts) - m_bytes.get());
     }
     // False once a write failed.
     bool EndLine() {
-        std::memcpy(Room(content::CsvLineEnd.size()), content::CsvLineEnd.data(),
-                    content::CsvLineEnd.size());
-        m_nUsed += content::CsvLineEnd.size();
+        std::memcpy(Room(CsvLineEnd.size()), CsvLineEnd.data(), CsvLineEnd.size());
+        m_nUsed += CsvLineEnd.size();
         return m_nUsed < kPiece || Flush();
     }
     bool Flush() {
@@ -46,7 +45,7 @@ private:
     char* Room(std::size_t size) {
         if (m_nSize - m_nUsed < size) {
             const std::size_t grown = std::max(m_nSize * 2, m_nUsed + size);
-            auto bytes = std::make_unique_for_overwrite<char[]>(grown);
+            std::unique_ptr<char[]> bytes(new char[grown]);
             std::memcpy(bytes.get(), m_bytes.get(), m_nUsed);
             m_bytes = std::move(bytes);
             m_nSize = grown;
@@ -55,14 +54,35 @@ private:
     }
 
     const TextSink& m_write;
+    CellTexts m_texts;
     std::size_t m_nSize;
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_nUsed = 0;
 };
 
-// Appends one field, quoted where a reader would otherwise split it.
-void AppendDataField(std::string& line, std::u16string_view text) {
-    const std::string bytes = ToUtf8(text);
+// Appends one field of the data formats: guarded where a spreadsheet would take it as a formula,
+// then, for RFC 4180, quoted where a reader would otherwise split it; for TSV, with what would
+// split it made a space.
+void AppendDataField(std::string& line, std::u16string_view text, DataFormat format,
+                     CellTexts texts) {
+    std::u16string guarded;
+    if (NeedsFormulaGuard(text, texts)) {
+        guarded.reserve(text.size() + 1);
+        guarded += FormulaGuard;
+        guarded += text;
+        text = guarded;
+    }
+    if (format == DataFormat::Tsv) {
+        if (std::any_of(text.begin(), text.end(), BreaksTabSeparatedCell)) {
+            if (guarded.empty())
+                guarded = text;
+            std::replace_if(guarded.begin(), guarded.end(), BreaksTabSeparatedCell, u' ');
+            text = guarded;
+        }
+        line += presentation::ToUtf8(text);
+        return;
+    }
+    const std::string bytes = presentation::ToUtf8(text);
     if (bytes.find_first_of(",\"\t\r\n") == std::string::npos) {
         line += bytes;
         return;
@@ -78,7 +98,8 @@ void AppendDataField(std::string& line, std::u16string_view text) {
 
 } // namespace
 
-bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write) {
+bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write,
+                    CellTexts texts) {
     const char separator = format == DataFormat::Tsv ? '\t' : ',';
     const std::string_view lineEnd = format == DataFormat::Tsv ? "\n" : "\r\n";
     std::string text;
@@ -93,7 +114,7 @@ bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextS
         return written;
     };
     for (const CStyleColumn& column : StyleColumns) {
-        AppendDataField(text, column.m_strTitle);
+        AppendDataField(text, column.m_strTitle, format, texts);
         text += separator;
     }
     if (!endLine(table.m_arrStyles.GetSize() == 0))
@@ -101,7 +122,7 @@ bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextS
     std::size_t left = table.m_arrStyles.GetSize();
     for (const CColorStyle& style : table.m_arrStyles) {
         for (const CStyleColumn& column : StyleColumns) {
-            AppendDataField(text, column.m_pfnCellText(style, table, room));
+            AppendDataField(text, column.m_pfnCellText(style, table, room), format, texts);
             text += separator;
         }
         if (!endLine(--left == 0))
@@ -110,8 +131,8 @@ bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextS
     return true;
 }
 
-bool WriteTableCsv(const CPlotStyleTable& table, const TextSink& write) {
-    CCsvPieces pieces(write);
+bool WriteTableCsv(const CPlotStyleTable& table, const TextSink& write, CellTexts texts) {
+    CCsvPieces pieces(write, texts);
     for (const CStyleColumn& column : StyleColumns)
         pieces.Field(column.m_strTitle);
     if (!pieces.EndLine())
@@ -126,4 +147,4 @@ bool WriteTableCsv(const CPlotStyleTable& table, const TextSink& write) {
     return pieces.Flush();
 }
 
-} // namespace cli
+} // namespace content

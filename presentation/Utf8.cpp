@@ -2,7 +2,7 @@
 
 #include "Utf8Append.h"
 
-namespace cli {
+namespace presentation {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::u16string FromUtf8(std::string_view bytes) {
     return out;
 }
 
-} // namespace cli
+} // namespace presentation
