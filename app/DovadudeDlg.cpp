@@ -22,24 +22,10 @@
 
 namespace {
 
-constexpr std::array<ui::FileFilter, 2> kPlotStyleFilters{{
-    {u"Plot Style Table Files (*.ctb;*.stb)", u"*.ctb;*.stb"},
-    {u"All Files (*.*)", u"*.*"},
-}};
-
 constexpr std::array<ui::FileFilter, 2> kCsvFilters{{
     {u"CSV Files (*.csv)", u"*.csv"},
     {u"All Files (*.*)", u"*.*"},
 }};
-
-constexpr ui::FileDialogRequest kBrowseRequest{
-    .m_bOpen = true,
-    .m_strDefaultExtension = u"*.ctb;*.stb",
-    .m_filters = kPlotStyleFilters,
-    .m_bHideReadOnly = true,
-    .m_bFileMustExist = false,
-    .m_bOverwritePrompt = false,
-};
 
 constexpr ui::FileDialogRequest kOutputRequest{
     .m_bOpen = false,
@@ -241,7 +227,7 @@ void CDovadudeDlg::OnCancel() {
 }
 
 void CDovadudeDlg::OnBnClickedBrowse() {
-    const std::optional<std::u16string> path = m_ui.GetFileName(m_pWindow, kBrowseRequest);
+    const std::optional<std::u16string> path = m_ui.GetFileName(m_pWindow, ui::kOpenTableRequest);
     if (!path)
         return;
     OpenPlotStyleFile(*path);

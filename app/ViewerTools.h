@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -8,6 +9,21 @@
 #include "PlotStyleTable.h"
 
 namespace ui {
+
+inline constexpr std::array<FileFilter, 2> kPlotStyleFilters{{
+    {u"Plot Style Table Files (*.ctb;*.stb)", u"*.ctb;*.stb"},
+    {u"All Files (*.*)", u"*.*"},
+}};
+
+// The file dialog that asks for a table to read: Browse's, and the second table of a comparison.
+inline constexpr FileDialogRequest kOpenTableRequest{
+    .m_bOpen = true,
+    .m_strDefaultExtension = u"*.ctb;*.stb",
+    .m_filters = kPlotStyleFilters,
+    .m_bHideReadOnly = true,
+    .m_bFileMustExist = false,
+    .m_bOverwritePrompt = false,
+};
 
 // The table as the viewer shows it, handed to the windows that its actions open.
 struct ShownTable {

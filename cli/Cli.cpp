@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -223,6 +225,25 @@ fs::path WrittenPath(fs::path target) {
     return error ? target.lexically_normal() : resolved;
 }
 
+// Removes what a batch killed part-way left in `folder`: its hidden temporary files
+// (".dovadude-" and 16 hex digits, ".tmp") that no batch has touched for a minute. Nothing else,
+// and nothing that another batch may still be writing.
+void RemoveLeftTemporaryFiles(const fs::path& folder) {
+    std::error_code error;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const bool ours = name.size() == 30 && name.rfind(".dovadude-", 0) == 0 &&
+                          name.compare(26, 4, ".tmp") == 0 &&
+                          name.find_first_not_of("0123456789abcdef", 10) == 26;
+        std::error_code ignored;
+        if (ours && entry->is_regular_file(ignored) && !entry->is_symlink(ignored) &&
+            now - fs::last_write_time(entry->path(), ignored) > std::chrono::minutes(1))
+            fs::remove(entry->path(), ignored);
+    }
+}
+
 // The name of a file's output in a batch: its own without the extension; standard input's is
 // "stdin".
 fs::path OutputStem(const std::string& file) {
@@ -252,7 +273,13 @@ int CsvBatch(const std::vector<std::string>& files, const fs::path& outDir,
     int status = ExitSuccess;
     std::map<fs::path, std::string> claimed; // where an output lands -> the input it came from
     std::map<cli::FileIdentity, std::string> claimedFiles; // the same, for outputs that exist
+    RemoveLeftTemporaryFiles(outDir);
     KeepFreedMemory();
+#ifdef SIGPIPE
+    // A batch writes files; its messages go to standard error, and a reader of them that has gone
+    // away must not end the batch half-way, with outputs left unwritten.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::vector<fs::path> paths;
     for (const std::string& file : files)
         paths.push_back(PathFromArgument(file));

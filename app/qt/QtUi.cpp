@@ -15,6 +15,7 @@
 #include <array>
 
 #include "DialogActions.h"
+#include "QtCompareWindow.h"
 #include "QtDialogWindow.h"
 #include "QtListPrint.h"
 #include "Resource.h"
@@ -58,7 +59,7 @@ QString QtDefaultSuffix(std::u16string_view extension) {
 
 } // namespace
 
-CQtUi::CQtUi() = default;
+CQtUi::CQtUi() : m_pCompareTool(std::make_unique<CQtCompareTool>(*this)) {}
 
 CQtUi::~CQtUi() = default;
 
@@ -193,6 +194,8 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
 }
 
 ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
+    if (nCommandId == ID_FILE_COMPARE)
+        return m_pCompareTool.get();
     if (nCommandId != ID_FILE_PRINT)
         return nullptr;
     if (!m_pPrintTool)

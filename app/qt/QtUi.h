@@ -13,6 +13,7 @@
 class QFileDialog;
 class QMessageBox;
 class QWidget;
+class CQtCompareTool;
 class CQtDialogWindow;
 
 // The UI layer on Qt 6 Widgets. Needs a QApplication for its whole life.
@@ -61,8 +62,10 @@ public:
     };
     void CaptureMessages() { m_bCaptureMessages = true; }
     const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }
+    CQtCompareTool& CompareTool() { return *m_pCompareTool; }
 
 private:
+    std::unique_ptr<CQtCompareTool> m_pCompareTool;
     std::unique_ptr<ui::IViewerTool> m_pPrintTool;
     QString m_strAppName;
     QIcon m_icon;

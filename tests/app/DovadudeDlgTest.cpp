@@ -1076,7 +1076,7 @@ private slots:
         // An action whose window this build does not have says so, and nothing else happens.
         const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
         for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Compare with\u2026"))
+            if (action->text() == QStringLiteral("Pen chart\u2026"))
                 action->trigger();
         QTRY_COMPARE(Messages(), QStringList{Q(kNotAvailableText)});
 

@@ -145,6 +145,9 @@ TEST_F(ChartCli, PdfIsOneFileWhateverItsName) {
 
 // Pages of a chart of several go to files of their own, which a device or a pipe cannot name.
 TEST_F(ChartCli, SeveralPagesGoOnlyToRegularFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/null and no symbolic links for an unprivileged user here";
+#endif
     fs::create_directory(Path("folder"));
     fs::create_symlink("/dev/null", Path("null.svg"));
     for (const std::string& target : {std::string("/dev/null"), Path("null.svg"), Path("folder")}) {
@@ -191,9 +194,14 @@ TEST_F(ChartCli, WithoutOutputTheChartIsNamedAfterTheTable) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Wrote one.svg\n");
     EXPECT_EQ(ReadAll(Path("one.svg")).substr(0, 5), "<?xml");
-    EXPECT_EQ(onInput.status, 1);
-    EXPECT_NE(onInput.err.find("not written: it is the input file"), std::string::npos)
-        << onInput.err;
+    if (chart::ChartFormatBuiltIn(chart::ChartFormat::Pdf)) {
+        EXPECT_EQ(onInput.status, 1);
+        EXPECT_NE(onInput.err.find("not written: it is the input file"), std::string::npos)
+            << onInput.err;
+    } else {
+        // A build without PDF refuses the default format before it looks at the name.
+        EXPECT_EQ(onInput.status, 2);
+    }
     EXPECT_EQ(ReadAll(Path("sub.pdf")).size(), sample::MakeFile(sample::NamedText(1)).size());
 }
 

@@ -888,6 +888,53 @@ TEST_F(Cli, AContainersMemoryLimitHoldsTheBudget) {
                            ": The file is not a valid plot style table.\n");
 }
 
+// A batch into a folder removes the hidden temporary files that a killed batch left there a
+// while ago, and nothing else.
+TEST_F(Cli, ABatchRemovesTemporaryFilesThatAKilledBatchLeft) {
+    const fs::path out = dir / "left";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string old = ".dovadude-0123456789abcdef.tmp",
+                      recent = ".dovadude-fedcba9876543210.tmp";
+    for (const std::string& name :
+         {old, recent, std::string(".dovadude-notours.tmp"), std::string("x.tmp")})
+        std::ofstream(out / name) << "left";
+    fs::last_write_time(out / old, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::last_write_time(out / ".dovadude-notours.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    const CliRun run = RunWith({"csv", Path("acad.ctb"), "--out-dir", out.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(out / old));
+    EXPECT_TRUE(fs::exists(out / recent));
+    EXPECT_TRUE(fs::exists(out / ".dovadude-notours.tmp"));
+    EXPECT_TRUE(fs::exists(out / "x.tmp"));
+    EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
+}
+
+// Standard error that nobody reads any more does not end a batch part-way: every output that
+// can be written is.
+TEST_F(Cli, ABatchOutlivesAClosedStandardError) {
+    const fs::path out = dir / "closed-stderr";
+    fs::remove_all(out);
+    const CliRun run = InChild([&](int reportFd) {
+        ::close(reportFd);
+        int closed[2];
+        if (::pipe(closed) != 0)
+            ::_exit(100);
+        ::close(closed[0]);
+        ::dup2(closed[1], 2);
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        const std::string missing = Path("missing.ctb"), acad = Path("acad.ctb"),
+                          named = Path("named.stb"), folder = out.string();
+        const char* argv[] = {DOVADUDE_CLI,  "csv",       missing.c_str(), acad.c_str(),
+                              named.c_str(), "--out-dir", folder.c_str(),  nullptr};
+        ::execv(DOVADUDE_CLI, const_cast<char**>(argv));
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
+    EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
+}
+
 #endif // _WIN32
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include "ViewerTools.h"
+
+class CQtUi;
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+// The differences between the shown table and a second one, grouped as `dovadude-cli diff`
+// writes them: read-only text that can be selected, a switch that leaves out what the list does
+// not show, and a button that copies the text.
+class CQtCompareWindow : public QDialog {
+public:
+    // `all` and `visible` are the two forms of the text, with and without the unseen changes.
+    CQtCompareWindow(QWidget* owner, const QString& title, QString all, QString visible);
+
+    QString Text() const;
+
+private:
+    void ShowText();
+
+    QString m_strAll, m_strVisible;
+    QPlainTextEdit* m_pText;
+    QCheckBox* m_pVisibleOnly;
+    QPushButton* m_pCopy;
+};
+
+// "Compare with…": asks for the second table and opens the window over the main dialog.
+class CQtCompareTool : public ui::IViewerTool {
+public:
+    explicit CQtCompareTool(CQtUi& ui) : m_ui(ui) {}
+    void Open(ui::IDialogWindow& owner, const ui::ShownTable& shown) override;
+
+    // The window the last comparison opened, while it is open.
+    CQtCompareWindow* Window() const { return m_pWindow; }
+
+private:
+    CQtUi& m_ui;
+    QPointer<CQtCompareWindow> m_pWindow;
+};

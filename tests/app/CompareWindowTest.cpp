@@ -1,0 +1,151 @@
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DialogActions.h"
+#include "QtCompareWindow.h"
+#include "SampleTables.h"
+#include "ShownDialog.h"
+
+// "Compare with…" from the main dialog, the second table's file dialog answered ahead.
+class CompareWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_files;
+    std::unique_ptr<CShownDialog> m_shown;
+
+    QString File(const char* name) const { return m_files.filePath(QString::fromLatin1(name)); }
+
+    void Open(const char* first) {
+        m_shown->ui.FileNameAnswers().Queue(File(first).toStdU16String());
+        QTest::mouseClick(m_shown->window->findChild<QPushButton*>("IDC_BUTTON_BROWSE"),
+                          Qt::LeftButton);
+    }
+    CQtCompareWindow* CompareWith(const char* second) {
+        m_shown->ui.FileNameAnswers().Queue(File(second).toStdU16String());
+        m_shown->dlg.OnCommand(ID_FILE_COMPARE);
+        return m_shown->ui.CompareTool().Window();
+    }
+    // The control with this accessible name, found through the accessibility interface.
+    static QAccessibleInterface* Accessible(QWidget* window, const QString& name) {
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+        QList<QAccessibleInterface*> todo{root};
+        while (!todo.isEmpty()) {
+            QAccessibleInterface* item = todo.takeFirst();
+            if (item->text(QAccessible::Name) == name && item != root)
+                return item;
+            for (int i = 0; i < item->childCount(); ++i)
+                todo << item->child(i);
+        }
+        return nullptr;
+    }
+    static QString AccessibleText(QWidget* window) {
+        QAccessibleInterface* text = Accessible(window, QStringLiteral("Differences"));
+        if (text == nullptr || text->textInterface() == nullptr)
+            return {};
+        QAccessibleTextInterface& content = *text->textInterface();
+        return content.text(0, content.characterCount());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_files.isValid());
+        const auto write = [this](const char* name, const std::string& text) {
+            QVERIFY(sample::WriteFile(File(name).toStdString(), sample::MakeFile(text)));
+        };
+        write("three.stb", sample::NamedText(3));
+        // One style more, and a description of its own: a change the list does not show.
+        std::string four = sample::NamedText(4);
+        const std::string description = "Named sample table";
+        four.replace(four.find(description), description.size(), "Four styles");
+        write("four.stb", four);
+        QVERIFY(sample::WriteFile(File("empty.stb").toStdString(), {}));
+    }
+
+    void init() {
+        m_shown = std::make_unique<CShownDialog>();
+        m_shown->ui.CaptureMessages();
+        QVERIFY(m_shown->Show());
+        Open("three.stb");
+    }
+    void cleanup() { m_shown.reset(); }
+
+    void showsGroupedTextAndSwitchesAndCopies() {
+        CQtCompareWindow* window = CompareWith("four.stb");
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("three.stb \u2192 four.stb"));
+
+        const QString full = AccessibleText(window);
+        QVERIFY2(full.startsWith("0 styles changed, 1 added, 0 removed; lineweight table "
+                                 "unchanged; table settings changed\n"),
+                 qPrintable(full));
+        QVERIFY2(full.contains("description: \"Named sample table\" \u2192 \"Four styles\"\n"),
+                 qPrintable(full));
+        QVERIFY2(full.contains("Style \"Style 3\" added\n"), qPrintable(full));
+        QVERIFY(!full.contains("not visible in the list"));
+
+        QCheckBox* visibleOnly = window->findChild<QCheckBox*>();
+        QCOMPARE(visibleOnly->text(), QStringLiteral("Visible only"));
+        visibleOnly->setFocus();
+        QTest::keyClick(visibleOnly, Qt::Key_Space);
+        const QString visible = window->Text();
+        QVERIFY2(!visible.contains("description"), qPrintable(visible));
+        QVERIFY(visible.contains("Style \"Style 3\" added\n"));
+        QVERIFY2(visible.contains("and 1 change not visible in the list\n"), qPrintable(visible));
+        QCOMPARE(AccessibleText(window), visible);
+
+        QGuiApplication::clipboard()->clear();
+        QAccessibleInterface* copy = Accessible(window, QStringLiteral("Copy"));
+        QVERIFY(copy != nullptr && copy->actionInterface() != nullptr);
+        copy->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), visible);
+    }
+
+    void isKeyboardUsable() {
+        QPointer<CQtCompareWindow> window = CompareWith("three.stb");
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Identical tables: the summary says so.
+        QCOMPARE(window->Text(),
+                 QStringLiteral("0 styles changed, 0 added, 0 removed; lineweight table "
+                                "unchanged\n"));
+        QWidget* text = window->findChild<QPlainTextEdit*>();
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+        QStringList order;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->accessibleName();
+        }
+        QCOMPARE(order, (QStringList{"Visible only", "Copy", "Close", "Differences"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!window || !window->isVisible());
+    }
+
+    void failedLoadShowsTheViewersMessage() {
+        QCOMPARE(CompareWith("empty.stb"), nullptr);
+        QCOMPARE(CompareWith("missing.stb"), nullptr);
+        QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(2));
+        QCOMPARE(m_shown->ui.ShownMessages()[0].m_strText,
+                 u"Could not create file mapping object.");
+        QCOMPARE(m_shown->ui.ShownMessages()[1].m_strText, u"Could not open file to read.");
+        // Cancelling the file dialog does nothing.
+        m_shown->ui.FileNameAnswers().Queue(std::nullopt);
+        m_shown->dlg.OnCommand(ID_FILE_COMPARE);
+        QCOMPARE(m_shown->ui.CompareTool().Window(), nullptr);
+        QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(CompareWindowTest)
+#include "CompareWindowTest.moc"
