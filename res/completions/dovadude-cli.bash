@@ -1,4 +1,13 @@
 # bash completion for dovadude-cli
+# The names that compgen prints, one a line, that name a file or folder: a name that holds a line
+# break comes out in pieces, and a piece that names nothing is not offered.
+_dovadude_cli_existing() {
+    local name
+    COMPREPLY=()
+    while IFS= read -r name; do
+        [[ -e ${name/#\~/$HOME} || -L ${name/#\~/$HOME} ]] && COMPREPLY+=("$name")
+    done
+}
 _dovadude_cli() {
     local cur prev command i
     COMPREPLY=()
@@ -20,8 +29,8 @@ _dovadude_cli() {
         return
     fi
     case "$prev" in
-        -o|--output) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
-        --out-dir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
+        -o|--output) _dovadude_cli_existing < <(compgen -f -- "$cur"); return ;;
+        --out-dir) _dovadude_cli_existing < <(compgen -d -- "$cur"); return ;;
         --format)
             if [ "$command" = chart ]; then
                 mapfile -t COMPREPLY < <(compgen -W "pdf png svg" -- "$cur")
@@ -48,9 +57,9 @@ _dovadude_cli() {
     if [[ "$cur" == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [ "$command" = diff ]; then
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        _dovadude_cli_existing < <(compgen -f -- "$cur")
     else
-        mapfile -t COMPREPLY < <(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur"; compgen -d -- "$cur")
+        _dovadude_cli_existing < <(compgen -f -X '!*.[cCsS][tT][bB]' -- "$cur"; compgen -d -- "$cur")
     fi
 }
 complete -o filenames -F _dovadude_cli dovadude-cli

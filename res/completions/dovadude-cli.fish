@@ -1,9 +1,14 @@
 # fish completion for dovadude-cli
 set -l commands csv show json diff chart help
 # Plot style tables (any letter case) and folders, from fish's own file completion.
+# A name that holds a line break comes out of complete -C in pieces: a piece that names nothing is
+# not offered.
 function __dovadude_cli_tables
     set -l token (commandline -ct)
-    complete -C "__fish_command_without_completions $token" | string match -ri '^[^\t]*(?:/|\.[cs]tb)(?:\t.*)?$'
+    for candidate in (complete -C "__fish_command_without_completions $token" | string match -ri '^[^\t]*(?:/|\.[cs]tb)(?:\t.*)?$')
+        set -l name (string replace -r '\t.*' '' -- $candidate)
+        test -e (string replace -r '^~' $HOME -- $name); and printf '%s\n' $candidate
+    end
 end
 complete -c dovadude-cli -f
 complete -c dovadude-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print help'

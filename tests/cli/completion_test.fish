@@ -18,6 +18,20 @@ for line in $cases
         set failures (math $failures + 1)
     end
 end
+# A name that holds a line break is offered whole or not at all, never as pieces that name nothing.
+mkdir broken; and cd broken; and touch 'line
+break.ctb' whole.ctb; or exit 1
+set -l offered (complete -C'dovadude-cli csv ' | string replace -r '\t.*' '')
+for word in $offered
+    if not test -e $word
+        echo "'dovadude-cli csv ': offered '$word', which names nothing"
+        set failures (math $failures + 1)
+    end
+end
+contains whole.ctb $offered; or begin
+    echo "'dovadude-cli csv ': whole.ctb missing"
+    set failures (math $failures + 1)
+end
 cd /
 rm -rf $folder
 test $failures -eq 0

@@ -32,4 +32,20 @@ while IFS='|' read -r words wanted; do
         failures=$((failures + 1))
     fi
 done <<<"$cases"
+# A name that holds a line break is offered whole or not at all, never as pieces that name nothing.
+mkdir broken && cd broken && touch $'line\nbreak.ctb' whole.ctb || exit 1
+for words in "dovadude-cli csv " "dovadude-cli diff " "dovadude-cli csv -o "; do
+    read -r -a COMP_WORDS <<<"$words"
+    COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _dovadude_cli
+    for word in "${COMPREPLY[@]}"; do
+        if [ ! -e "$word" ]; then
+            echo "'$words': offered '$word', which names nothing"
+            failures=$((failures + 1))
+        fi
+    done
+    [[ " ${COMPREPLY[*]} " == *" whole.ctb "* ]] || { echo "'$words': whole.ctb missing"; failures=$((failures + 1)); }
+done
 exit $((failures > 0))
