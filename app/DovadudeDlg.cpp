@@ -1,5 +1,6 @@
 #include "DovadudeDlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "PlotStyleFile.h"
 #include "Resource.h"
 #include "StyleColumns.h"
+#include "TableExport.h"
 #include "TextFile.h"
 #include "ViewerTools.h"
 
@@ -35,6 +37,24 @@ constexpr ui::FileDialogRequest kOutputRequest{
     .m_bFileMustExist = false,
     .m_bOverwritePrompt = true,
 };
+
+constexpr std::array<ui::FileFilter, 2> kExportFilters{{
+    {u"CSV UTF-8 (*.csv)", u"*.csv"},
+    {u"Tab-separated (*.tsv)", u"*.tsv"},
+}};
+
+// The export's format, from the chosen name: ".tsv" gives tab-separated text, any other CSV.
+content::DataFormat ExportFormatOf(std::u16string_view path) {
+    constexpr std::u16string_view tsv = u".tsv";
+    if (path.size() >= tsv.size()) {
+        const std::u16string_view end = path.substr(path.size() - tsv.size());
+        if (std::equal(end.begin(), end.end(), tsv.begin(), [](char16_t a, char16_t b) {
+                return (a >= u'A' && a <= u'Z' ? a - u'A' + u'a' : a) == b;
+            }))
+            return content::DataFormat::Tsv;
+    }
+    return content::DataFormat::Rfc4180;
+}
 
 // Lowers the budget of the loads made while it lives, so that the list's rows fit beside any
 // table the load admits: a style takes at least its record, and the list kListBytesPerRow more.
@@ -201,6 +221,12 @@ void CDovadudeDlg::OnCommand(int nId) {
         OnCancel();
         break;
     default:
+        if (nId == ID_CODEPAGE_AUTOMATIC)
+            OnCodePage(plotstyle::UserAnsiCodePage);
+        else if (nId >= ID_CODEPAGE_FIRST &&
+                 nId < ID_CODEPAGE_FIRST + static_cast<int>(plotstyle::AnsiCodePages.size()))
+            OnCodePage(
+                plotstyle::AnsiCodePages[static_cast<std::size_t>(nId - ID_CODEPAGE_FIRST)].number);
         break;
     }
 }
@@ -243,7 +269,8 @@ bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
     plotstyle::LoadOutcome outcome;
     {
         const CListRoomInBudget room;
-        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable);
+        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable,
+                                                 m_nCodePage);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
         m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
@@ -381,7 +408,57 @@ void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
 }
 
 void CDovadudeDlg::OnFileExport() {
-    OpenViewerTool(ID_FILE_EXPORT);
+    if (!HasTable())
+        return;
+    // The table's own name with ".csv" is proposed.
+    const std::size_t slash = m_strLoadedPath.find_last_of(u"/\\");
+    std::u16string& name = m_strExportName;
+    name = slash == std::u16string::npos ? m_strLoadedPath : m_strLoadedPath.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(u'.');
+    if (dot != std::u16string::npos && dot > 0)
+        name.erase(dot);
+    name += u".csv";
+    const ui::FileDialogRequest request{
+        .m_bOpen = false,
+        .m_strDefaultExtension = u"*.csv",
+        .m_filters = kExportFilters,
+        .m_bHideReadOnly = true,
+        .m_bFileMustExist = false,
+        .m_bOverwritePrompt = true,
+        .m_strFileName = name,
+    };
+    const std::optional<std::u16string> path = m_ui.GetFileName(m_pWindow, request);
+    if (!path)
+        return;
+
+    CTextFile file;
+    // A failed export leaves the file that was there as it was.
+    const FileErrorCause cause = file.OpenReplacing(m_ui.SystemPath(*path));
+    if (cause != FileErrorCause::None) {
+        m_ui.ShowMessage(m_pWindow, FileErrorText(cause, *path), ui::MessageIcon::Warning);
+        return;
+    }
+    bool written = false;
+    try {
+        written = content::WriteTableData(
+            m_plotStyleTable, m_shownRows, ExportFormatOf(*path),
+            [&](std::string_view bytes) { return file.WriteString(bytes); });
+    } catch (const std::bad_alloc&) {
+        written = false;
+    }
+    const bool closed = written && file.Close();
+    if (!closed)
+        m_ui.ShowMessage(m_pWindow, FileErrorText(FileErrorCause::DiskFull, *path),
+                         ui::MessageIcon::Stop);
+}
+
+void CDovadudeDlg::OnCodePage(unsigned nCodePage) {
+    m_nCodePage = nCodePage;
+    if (HasTable()) {
+        const std::u16string path = m_strLoadedPath;
+        if (LoadPlotStyleFile(path))
+            FillStyleList();
+    }
 }
 
 void CDovadudeDlg::OnAppAbout() {
@@ -413,6 +490,20 @@ std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
     items.push_back(Separator());
     items.push_back(Action(ID_FILE_PRINT, actions::kPrint, u"Ctrl+P", table));
     items.push_back(Action(ID_FILE_EXPORT, actions::kExport, u"Ctrl+E", table));
+    items.push_back(Separator());
+    ui::MenuItem codePages = Action(0, actions::kCodePage, {}, table);
+    codePages.m_submenu.push_back(Action(ID_CODEPAGE_AUTOMATIC, actions::kAutomatic, {}, true));
+    codePages.m_submenu.back().m_bChecked = m_nCodePage == plotstyle::UserAnsiCodePage;
+    for (std::size_t n = 0; n < plotstyle::AnsiCodePages.size(); ++n) {
+        const plotstyle::AnsiCodePageEntry& page = plotstyle::AnsiCodePages[n];
+        std::u16string text;
+        for (const char ch : std::to_string(page.number) + ' ' + std::string(page.name))
+            text += static_cast<char16_t>(static_cast<unsigned char>(ch));
+        codePages.m_submenu.push_back(
+            Action(ID_CODEPAGE_FIRST + static_cast<int>(n), text, {}, true));
+        codePages.m_submenu.back().m_bChecked = m_nCodePage == page.number;
+    }
+    items.push_back(std::move(codePages));
     items.push_back(Separator());
     items.push_back(Action(ID_APP_ABOUT, actions::kAbout, {}, true));
     return items;

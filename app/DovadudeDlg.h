@@ -42,6 +42,9 @@ public:
     void OnEditCopy();
     // Export for spreadsheets: the shown rows as CSV (RFC 4180) or tab-separated text.
     void OnFileExport();
+    // Reads the shown table again in this code page (UserAnsiCodePage: the automatic choice),
+    // as every later load does; a failed reload keeps the rows shown.
+    void OnCodePage(unsigned nCodePage);
     void OnAppAbout();
 
     // Shows the path in the path field, loads the file and rebuilds the list: what Browse does
@@ -82,6 +85,8 @@ private:
     CStyleFilter m_filter;          // from the find field's text
     int m_nSortColumn = -1;         // -1: the file's order
     bool m_bSortDescending = false;
+    std::u16string m_strExportName; // the name the last export proposed; its request refers to it
+    unsigned m_nCodePage = plotstyle::UserAnsiCodePage; // what loads decode 8-bit text in
 };
 
 // The name that assistive technology reads for the style list.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,12 @@ void AppendDataField(std::string& line, std::u16string_view text, DataFormat for
 
 } // namespace
 
-bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write,
-                    CellTexts texts) {
+namespace {
+
+// The data formats' writer over `count` styles, the nth of them given by `styleAt`.
+template <typename StyleAt>
+bool WriteDataRows(const CPlotStyleTable& table, std::size_t count, StyleAt styleAt,
+                   DataFormat format, const TextSink& write, CellTexts texts) {
     const char separator = format == DataFormat::Tsv ? '\t' : ',';
     const std::string_view lineEnd = format == DataFormat::Tsv ? "\n" : "\r\n";
     std::string text;
@@ -117,18 +122,46 @@ bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextS
         AppendDataField(text, column.m_strTitle, format, texts);
         text += separator;
     }
-    if (!endLine(table.m_arrStyles.GetSize() == 0))
+    if (!endLine(count == 0))
         return false;
-    std::size_t left = table.m_arrStyles.GetSize();
-    for (const CColorStyle& style : table.m_arrStyles) {
+    for (std::size_t n = 0; n < count; ++n) {
+        const CColorStyle& style = styleAt(n);
         for (const CStyleColumn& column : StyleColumns) {
             AppendDataField(text, column.m_pfnCellText(style, table, room), format, texts);
             text += separator;
         }
-        if (!endLine(--left == 0))
+        if (!endLine(n + 1 == count))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write,
+                    CellTexts texts) {
+    return WriteDataRows(
+        table, table.m_arrStyles.GetSize(),
+        [&](std::size_t n) -> const CColorStyle& { return table.m_arrStyles.GetAt(n); }, format,
+        write, texts);
+}
+
+bool WriteTableData(const CPlotStyleTable& table, std::span<const std::size_t> rows,
+                    DataFormat format, const TextSink& write, CellTexts texts) {
+    const std::size_t size = table.m_arrStyles.GetSize();
+    // A position past the table's end is left out: it names no style.
+    std::size_t count = 0;
+    for (const std::size_t row : rows)
+        count += row < size ? 1 : 0;
+    std::size_t next = 0;
+    return WriteDataRows(
+        table, count,
+        [&](std::size_t) -> const CColorStyle& {
+            while (rows[next] >= size)
+                ++next;
+            return table.m_arrStyles.GetAt(rows[next++]);
+        },
+        format, write, texts);
 }
 
 bool WriteTableCsv(const CPlotStyleTable& table, const TextSink& write, CellTexts texts) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 #include "OutputSink.h"
 #include "PlotStyleTable.h"
 #include "SpreadsheetText.h"
@@ -24,5 +27,8 @@ enum class DataFormat {
 
 bool WriteTableData(const CPlotStyleTable& table, DataFormat format, const TextSink& write,
                     CellTexts texts = CellTexts::Guarded);
+// The same of the styles at the positions `rows`, in that order (the rows a list shows).
+bool WriteTableData(const CPlotStyleTable& table, std::span<const std::size_t> rows,
+                    DataFormat format, const TextSink& write, CellTexts texts = CellTexts::Guarded);
 
 } // namespace content

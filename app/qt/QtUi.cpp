@@ -143,6 +143,8 @@ std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
         filters << QtNameFilter(filter);
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QtDefaultSuffix(request.m_strDefaultExtension));
+    if (!request.m_strFileName.empty())
+        dialog->selectFile(ToQString(request.m_strFileName));
     return dialog;
 }
 

@@ -54,6 +54,7 @@
 #include "ShownDialog.h"
 #include "StyleColumns.h"
 #include "StyleTableView.h"
+#include "TableExport.h"
 
 namespace {
 
@@ -588,6 +589,127 @@ private slots:
         QCOMPARE(List()->selectionModel()->selectedIndexes(), selected);
     }
 
+    // Export for spreadsheets: its own save dialog proposing the table's name; the chosen name's
+    // type decides the format, and the bytes are the CLI's.
+    void exportMatchesTheCli_data() {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("CSV") << "colour.ctb" << "out/colour.csv" << "rfc4180";
+        QTest::newRow("TSV by its type") << "named.stb" << "out/named.TSV" << "tsv";
+        QTest::newRow("any other type is CSV") << "named.stb" << "out/named.txt" << "rfc4180";
+    }
+
+    void exportMatchesTheCli() {
+        QFETCH(QString, loaded);
+        QFETCH(QString, target);
+        QFETCH(QString, format);
+        Browse(File(loaded.toLatin1()));
+        QProcess cli;
+        cli.start(QStringLiteral(DOVADUDE_CLI),
+                  {"csv", "--format=" + format, File(loaded.toLatin1())});
+        QVERIFY(cli.waitForFinished());
+        QCOMPARE(cli.exitCode(), 0);
+        const QByteArray expected = cli.readAllStandardOutput();
+
+        m_ui->FileNameAnswers().Queue(File(target.toLatin1()).toStdU16String());
+        QTest::keyClick(Button("IDC_BUTTON_BROWSE"), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ReadAll(File(target.toLatin1())), expected);
+
+        const ui::FileDialogRequest& request = m_ui->FileNameAnswers().Requests().back();
+        const auto save = CQtUi::MakeFileDialog(m_window, request);
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(save->nameFilters(),
+                 (QStringList{"CSV UTF-8 (*.csv)", "Tab-separated (*.tsv)"}));
+        QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(Q(request.m_strFileName), QFileInfo(loaded).completeBaseName() + ".csv");
+    }
+
+    // The export takes the rows as the list shows them, filtered and sorted; a failed one says
+    // why and leaves the file that was there.
+    void exportTakesTheShownRows() {
+        Browse(File("named.stb"));
+        QTest::keyClick(List(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(Control<QLineEdit>("IDC_EDIT_FIND"), QStringLiteral("name~\"style 1\""));
+        for (int click = 0; click < 2; ++click) // descending by name
+            QTest::mouseClick(List()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(10, List()->horizontalHeader()->height() / 2));
+        const CDovadudeDlg& dlg = m_shown->dlg;
+        std::string expected;
+        QVERIFY(content::WriteTableData(dlg.GetPlotStyleTable(), dlg.GetShownRows(),
+                                        content::DataFormat::Tsv, [&](std::string_view bytes) {
+                                            expected += bytes;
+                                            return true;
+                                        }));
+
+        const QString target = File("out/shown.tsv");
+        m_ui->FileNameAnswers().Queue(target.toStdU16String());
+        QTest::keyClick(List(), Qt::Key_E, Qt::ControlModifier);
+        const QList<QByteArray> lines = ReadAll(target).split('\n');
+        QCOMPARE(ReadAll(target), QByteArray::fromStdString(expected));
+        QCOMPARE(lines.size(), 13); // the titles, 11 rows, the end
+        for (int row = 0; row < 11; ++row)
+            QCOMPARE(QString::fromUtf8(lines[row + 1].split('\t').front()),
+                     ListRows()[row].front());
+        QVERIFY(lines[1].startsWith("Style 19\t"));
+
+        // Into a folder that does not exist: Output's message, and nothing written.
+        const QString nowhere = File("nowhere/shown.csv");
+        m_ui->FileNameAnswers().Queue(nowhere.toStdU16String());
+        QTest::keyClick(List(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(Messages(), QStringList{nowhere + " contains an incorrect path."});
+        QVERIFY(!QFileInfo::exists(nowhere));
+    }
+
+    // "Code page" reloads the shown table in the chosen page: a Japanese name reads as the CLI's
+    // --codepage 932 gives it; the choice carries a check mark.
+    void codePageReloadsTheTable() {
+        std::string text = sample::NamedText(3);
+        const std::string name = "name=\"Style 1\n";
+        text.replace(text.find(name), name.size(), "name=\"\x93\xfa\x8c\xea\n");
+        QVERIFY(sample::WriteFile(File("japanese.stb").toStdString(), sample::MakeFile(text)));
+        QProcess cli;
+        cli.start(QStringLiteral(DOVADUDE_CLI),
+                  {"csv", "--codepage", "932", "--format=tsv", File("japanese.stb")});
+        QVERIFY(cli.waitForFinished());
+        QCOMPARE(cli.exitCode(), 0);
+        const QString japanese =
+            QString::fromUtf8(cli.readAllStandardOutput().split('\n').value(2).split('\t').front());
+        QCOMPARE(japanese, QString::fromUtf8("\xe6\x97\xa5\xe8\xaa\x9e"));
+
+        Browse(File("japanese.stb"));
+        QVERIFY(ListRows()[1].front() != japanese);
+        // The submenu's texts, and which of them is checked; `choose` is triggered on the way.
+        const auto codePages = [&](const QString& choose) {
+            const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
+            QStringList texts;
+            QStringList checked;
+            for (QAction* action : menu->actions())
+                if (action->menu() != nullptr && action->text() == QStringLiteral("Code page"))
+                    for (QAction* item : action->menu()->actions()) {
+                        texts << item->text();
+                        if (item->isChecked())
+                            checked << item->text();
+                        if (item->text() == choose)
+                            item->trigger();
+                    }
+            return std::pair(texts, checked);
+        };
+        const auto [texts, checked] = codePages({});
+        QCOMPARE(texts.size(), 15);
+        QCOMPARE(texts.value(0), QStringLiteral("Automatic"));
+        QCOMPARE(checked, QStringList{"Automatic"});
+        const QString page = QStringLiteral("932 Japanese (Shift JIS)");
+        QVERIFY(texts.contains(page));
+
+        codePages(page);
+        QTRY_COMPARE(ListRows()[1].front(), japanese);
+        QCOMPARE(ListRows().size(), 3);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(codePages({}).second, QStringList{page});
+    }
+
     void outputFailures_data() {
         QTest::addColumn<QString>("target"); // empty: the save dialog is cancelled
         QTest::addColumn<QString>("message");
@@ -967,6 +1089,7 @@ private slots:
                                 "Pen chart\u2026",
                                 "Print\u2026",
                                 "Export for spreadsheets\u2026",
+                                "Code page",
                                 "About Dovadude"};
         const auto items = [&] {
             const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
