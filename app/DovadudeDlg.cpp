@@ -269,8 +269,8 @@ bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
     plotstyle::LoadOutcome outcome;
     {
         const CListRoomInBudget room;
-        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable,
-                                                 m_nCodePage);
+        outcome =
+            plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable, m_nCodePage);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
         m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),

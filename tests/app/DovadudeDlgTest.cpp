@@ -595,9 +595,11 @@ private slots:
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("format");
-        QTest::newRow("CSV") << "colour.ctb" << "out/colour.csv" << "rfc4180";
-        QTest::newRow("TSV by its type") << "named.stb" << "out/named.TSV" << "tsv";
-        QTest::newRow("any other type is CSV") << "named.stb" << "out/named.txt" << "rfc4180";
+        // clang-format off
+        QTest::newRow("CSV")                   << "colour.ctb" << "out/colour.csv" << "rfc4180";
+        QTest::newRow("TSV by its type")       << "named.stb"  << "out/named.TSV"  << "tsv";
+        QTest::newRow("any other type is CSV") << "named.stb"  << "out/named.txt"  << "rfc4180";
+        // clang-format on
     }
 
     void exportMatchesTheCli() {
@@ -620,8 +622,7 @@ private slots:
         const ui::FileDialogRequest& request = m_ui->FileNameAnswers().Requests().back();
         const auto save = CQtUi::MakeFileDialog(m_window, request);
         QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(save->nameFilters(),
-                 (QStringList{"CSV UTF-8 (*.csv)", "Tab-separated (*.tsv)"}));
+        QCOMPARE(save->nameFilters(), (QStringList{"CSV UTF-8 (*.csv)", "Tab-separated (*.tsv)"}));
         QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(Q(request.m_strFileName), QFileInfo(loaded).completeBaseName() + ".csv");
     }
