@@ -11,7 +11,7 @@ namespace {
 
 using Rows = std::vector<std::size_t>;
 
-struct StyleSpec {
+struct FixtureStyle {
     const char16_t* name;
     const char16_t* description;
     std::int32_t color;
@@ -25,7 +25,7 @@ struct StyleSpec {
 
 // Five styles whose cells differ in the ways the language and the sort care about.
 // clang-format off
-const StyleSpec Fixture[] = {
+const FixtureStyle Fixture[] = {
     {u"Color_1",  u"",                      0xFF0000, 0,  100, 31, 2, 0, 0},
     {u"Color_10", u"Thick border",          0x00FF00, 7,  50,  2,  3, 2, 2},
     {u"Color_2",  u"thin \"hatch\" lines",  0x123456, 3,  100, 0,  0, 4, 1},
@@ -39,17 +39,17 @@ CPlotStyleTable FixtureTable(std::int32_t displayUnits = 0) {
     for (double millimetres : {0.25, 0.35, 0.5})
         table.m_arrCustomLineweights.Add(millimetres);
     table.m_nLineweightDisplayUnits = displayUnits;
-    for (const StyleSpec& spec : Fixture) {
+    for (const FixtureStyle& row : Fixture) {
         CColorStyle& style = table.m_arrStyles.Add();
-        style.m_strName = spec.name;
-        style.m_strDescription = spec.description;
-        style.m_nColor = spec.color;
-        style.m_nPhysicalPenNumber = spec.pen;
-        style.m_nScreen = spec.screen;
-        style.m_nLinetype = spec.linetype;
-        style.m_nLineweight = spec.lineweight;
-        style.m_nEndStyle = spec.end;
-        style.m_nJoinStyle = spec.join;
+        style.m_strName = row.name;
+        style.m_strDescription = row.description;
+        style.m_nColor = row.color;
+        style.m_nPhysicalPenNumber = row.pen;
+        style.m_nScreen = row.screen;
+        style.m_nLinetype = row.linetype;
+        style.m_nLineweight = row.lineweight;
+        style.m_nEndStyle = row.end;
+        style.m_nJoinStyle = row.join;
     }
     return table;
 }

@@ -532,20 +532,24 @@
     const rowsKeptAround = 300;
     let rowsAsking = false;
 
+    // The texts of the i-th row of cells that the worker sent.
+    function rowCells(rows, i) {
+        const cells = [];
+        for (let c = 0; c < columnCount; ++c) {
+            const index = i * columnCount + c;
+            const begin = index === 0 ? 0 : rows.cellEnds[index - 1];
+            cells.push(utf16.decode(rows.cells.subarray(begin, rows.cellEnds[index])));
+        }
+        return cells;
+    }
+
     // Keeps the cells that the worker sent; `rowOf(i)` is the table row of the i-th.
     function keepRows(rows, rowOf) {
         if (!rows)
             return;
-        for (let i = 0; i < rows.rows; ++i) {
-            const cells = [];
-            for (let c = 0; c < columnCount; ++c) {
-                const index = i * columnCount + c;
-                const begin = index === 0 ? 0 : rows.cellEnds[index - 1];
-                cells.push(utf16.decode(rows.cells.subarray(begin, rows.cellEnds[index])));
-            }
-            list.shown.set(rowOf(i), { cells, color: rows.colors[i],
+        for (let i = 0; i < rows.rows; ++i)
+            list.shown.set(rowOf(i), { cells: rowCells(rows, i), color: rows.colors[i],
                                        drawing: rows.drawingColors[i] });
-        }
     }
 
     // Asks the worker for the rows around the view that the page does not have, and draws them
@@ -873,15 +877,8 @@
             if (!reply.rows || reply.rows.rows !== indexes.length)
                 return null;
             const rows = reply.rows;
-            for (let i = 0; i < rows.rows; ++i) {
-                const cells = [];
-                for (let c = 0; c < columnCount; ++c) {
-                    const index = i * columnCount + c;
-                    const begin = index === 0 ? 0 : rows.cellEnds[index - 1];
-                    cells.push(utf16.decode(rows.cells.subarray(begin, rows.cellEnds[index])));
-                }
-                all.push(cells);
-            }
+            for (let i = 0; i < rows.rows; ++i)
+                all.push(rowCells(rows, i));
         }
         return all;
     }
