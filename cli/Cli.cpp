@@ -176,10 +176,19 @@ private:
 // Writes one table in the chosen CSV format; false when the write failed.
 using CsvWriter = std::function<bool(const CPlotStyleTable&, const cli::TextSink&)>;
 
-CsvWriter CsvWriterFor(const std::string& format, content::CellTexts texts) {
+// `choice`, when given, picks and orders the styles of the data formats; the viewer's format is
+// always the whole table.
+CsvWriter CsvWriterFor(const std::string& format, content::CellTexts texts,
+                       std::optional<cli::RowChoice> choice = std::nullopt) {
     if (format == "rfc4180" || format == "tsv") {
         const content::DataFormat data =
             format == "tsv" ? content::DataFormat::Tsv : content::DataFormat::Rfc4180;
+        if (choice)
+            return [data, texts, choice = *choice](const CPlotStyleTable& table,
+                                                   const cli::TextSink& write) {
+                return content::WriteTableData(table, cli::ChosenRows(table, choice), data, write,
+                                               texts);
+            };
         return [data, texts](const CPlotStyleTable& table, const cli::TextSink& write) {
             return content::WriteTableData(table, data, write, texts);
         };
@@ -468,14 +477,10 @@ Subcommand AddCsv(CLI::App& program, std::istream& in) {
                     cli::ParseRowChoice(options->where, options->sort, error);
                 if (!choice)
                     return CommandUsageError("csv", error, err);
-                CsvWriter writeCsv =
-                    CsvWriterFor(options->format, options->rawText ? content::CellTexts::AsTheyAre
-                                                                   : content::CellTexts::Guarded);
-                if (!options->where.empty() || !options->sort.empty())
-                    writeCsv = [choice = *choice, all = writeCsv](const CPlotStyleTable& table,
-                                                                  const cli::TextSink& write) {
-                        return all(cli::TableOfRows(table, cli::ChosenRows(table, choice)), write);
-                    };
+                const CsvWriter writeCsv = CsvWriterFor(
+                    options->format,
+                    options->rawText ? content::CellTexts::AsTheyAre : content::CellTexts::Guarded,
+                    options->where.empty() && options->sort.empty() ? std::nullopt : choice);
                 if (outDir->count() > 0)
                     return CsvBatch(options->files, PathFromArgument(options->outDir), inputs,
                                     writeCsv, options->codePage, in, err);

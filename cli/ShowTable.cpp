@@ -242,19 +242,6 @@ std::vector<std::size_t> ChosenRows(const CPlotStyleTable& table, const RowChoic
     return rows;
 }
 
-CPlotStyleTable TableOfRows(const CPlotStyleTable& table, const std::vector<std::size_t>& rows) {
-    CPlotStyleTable chosen;
-    chosen.m_arrCustomLineweights = table.m_arrCustomLineweights;
-    chosen.m_bAciTableAvailable = table.m_bAciTableAvailable;
-    chosen.m_nLineweightDisplayUnits = table.m_nLineweightDisplayUnits;
-    chosen.m_strDescription = table.m_strDescription;
-    chosen.m_dScaleFactor = table.m_dScaleFactor;
-    chosen.m_bApplyFactor = table.m_bApplyFactor;
-    for (const std::size_t row : rows)
-        chosen.m_arrStyles.Add(table.m_arrStyles.GetAt(row));
-    return chosen;
-}
-
 std::optional<std::vector<std::size_t>> ParseColumns(std::string_view list, std::string& error) {
     std::vector<std::size_t> columns;
     while (!list.empty()) {

@@ -28,9 +28,6 @@ std::optional<RowChoice> ParseRowChoice(std::string_view where, std::string_view
 // The rows of `table` that `choice` keeps, in its order (file order when it sorts by nothing).
 std::vector<std::size_t> ChosenRows(const CPlotStyleTable& table, const RowChoice& choice);
 
-// A copy of `table` holding only `rows`, in that order, with the settings their cells need.
-CPlotStyleTable TableOfRows(const CPlotStyleTable& table, const std::vector<std::size_t>& rows);
-
 struct ShowOptions {
     std::vector<std::string> styles; // names, or colour numbers of a colour-dependent table
     std::string columns;             // comma-separated titles or numbers; empty: all
