@@ -5,6 +5,8 @@
 #include <functional>
 #include <new>
 
+#include <fmt/format.h>
+
 #include "ChartCommand.h"
 #include "TextFile.h"
 #include "Utf8.h"
@@ -12,6 +14,20 @@
 namespace ui {
 
 namespace {
+
+// Paper larger than the printer's by less than this still fits: sizes in inches and in
+// millimetres round differently.
+constexpr double kPaperTolerance = 0.5;
+
+std::u16string Millimetres(chart::PaperSize size) {
+    const auto number = [](double value) {
+        std::string text = fmt::format("{:.1f}", value);
+        if (text.ends_with(".0"))
+            text.resize(text.size() - 2);
+        return presentation::FromUtf8(text);
+    };
+    return number(size.width) + u" \u00d7 " + number(size.height) + u" mm";
+}
 
 constexpr std::array<FileFilter, 3> kFilters{{
     {u"PDF (*.pdf)", u"*.pdf"},
@@ -110,6 +126,16 @@ ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat forma
     while (!notes.empty() && notes.back() == u'\n')
         notes.pop_back();
     return {notes, false};
+}
+
+std::u16string PaperMismatchText(chart::PaperSize page, chart::PaperSize paper) {
+    if (page.width <= paper.width + kPaperTolerance &&
+        page.height <= paper.height + kPaperTolerance)
+        return {};
+    return u"The chart's pages are " + Millimetres(page) + u", larger than the printer's paper (" +
+           Millimetres(paper) +
+           u"). Printed at their true size, their edges would be cut off. Choose a smaller paper "
+           u"size for the chart, or a larger paper for the printer.";
 }
 
 } // namespace ui

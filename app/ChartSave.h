@@ -29,4 +29,8 @@ struct ChartSaved {
 ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat format,
                      const std::filesystem::path& target, std::u16string_view shown);
 
+// What to tell the user before pages of `page` size are printed at their true size on `paper`
+// (both in millimetres, as the printer has it turned): empty when they fit.
+std::u16string PaperMismatchText(chart::PaperSize page, chart::PaperSize paper);
+
 } // namespace ui

@@ -32,10 +32,6 @@ constexpr double kMillimetresPerInch = 25.4;
 constexpr int kGap = 12;
 // The tallest a widget may be; a long chart at a large zoom is shown smaller than asked.
 constexpr double kTallest = 16'000'000;
-// Paper larger than the printer's by less than this still fits: sizes in inches and in
-// millimetres round differently.
-constexpr double kPaperTolerance = 0.5;
-
 struct PaperChoice {
     const char* m_strText;
     chart::Paper m_paper;
@@ -46,11 +42,6 @@ constexpr PaperChoice kPapers[] = {
     {"Letter", chart::Paper::Letter, QPageSize::Letter},
     {"A3", chart::Paper::A3, QPageSize::A3},
 };
-
-QString Millimetres(chart::PaperSize size) {
-    const auto number = [](double value) { return QString::number(value, 'f', 1).remove(".0"); };
-    return QStringLiteral("%1 \u00d7 %2 mm").arg(number(size.width), number(size.height));
-}
 
 } // namespace
 
@@ -139,14 +130,7 @@ bool PrintChart(QPrinter& printer, const chart::CChartLayout& layout) {
 
 QString PaperMismatch(const QPrinter& printer, chart::PaperSize size) {
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-    if (size.width <= paper.width() + kPaperTolerance &&
-        size.height <= paper.height() + kPaperTolerance)
-        return {};
-    return QStringLiteral(
-               "The chart's pages are %1, larger than the printer's paper (%2). Printed at their "
-               "true size, their edges would be cut off. Choose a smaller paper size for the "
-               "chart, or a larger paper for the printer.")
-        .arg(Millimetres(size), Millimetres({paper.width(), paper.height()}));
+    return QString::fromStdU16String(ui::PaperMismatchText(size, {paper.width(), paper.height()}));
 }
 
 CQtChartWindow::CQtChartWindow(QWidget* owner, CQtUi& ui,

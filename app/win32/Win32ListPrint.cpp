@@ -416,8 +416,8 @@ void CListPrintLayout::DrawPage(int nPage) const {
     ::RestoreDC(m_hDC, saved);
 }
 
-bool PrintListLayout(HDC dc, const CListPrintLayout& layout, std::u16string_view documentName,
-                     std::u16string_view outputFile) {
+bool PrintDocument(HDC dc, std::u16string_view documentName, std::u16string_view outputFile,
+                   std::size_t pages, const std::function<void(std::size_t page)>& draw) {
     const std::wstring name = win32::WideString(documentName);
     const std::wstring output = win32::WideString(outputFile);
     DOCINFOW document{};
@@ -426,16 +426,23 @@ bool PrintListLayout(HDC dc, const CListPrintLayout& layout, std::u16string_view
     document.lpszOutput = output.empty() ? nullptr : output.c_str();
     if (::StartDocW(dc, &document) <= 0)
         return false;
-    for (int page = 0; page < layout.GetPageCount(); ++page) {
+    for (std::size_t page = 0; page < pages; ++page) {
         if (::StartPage(dc) <= 0) {
             ::AbortDoc(dc);
             return false;
         }
-        layout.DrawPage(page);
+        draw(page);
         if (::EndPage(dc) <= 0) {
             ::AbortDoc(dc);
             return false;
         }
     }
     return ::EndDoc(dc) > 0;
+}
+
+bool PrintListLayout(HDC dc, const CListPrintLayout& layout, std::u16string_view documentName,
+                     std::u16string_view outputFile) {
+    return PrintDocument(dc, documentName, outputFile,
+                         static_cast<std::size_t>(layout.GetPageCount()),
+                         [&](std::size_t page) { layout.DrawPage(static_cast<int>(page)); });
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -109,6 +110,12 @@ private:
     mutable CCellBuffer m_cellRoom;
     mutable std::u16string m_strLongCell; // a text cut to what a cell shows
 };
+
+// Prints `pages` pages as one document named `documentName`, each drawn by `draw` (given the
+// page from 0) between the printer's page calls; with `outputFile` not empty, into that file
+// instead of onto paper. False when the printer refused or the job was cancelled.
+bool PrintDocument(HDC dc, std::u16string_view documentName, std::u16string_view outputFile,
+                   std::size_t pages, const std::function<void(std::size_t page)>& draw);
 
 // Prints every page of the layout, made for this printer DC, as one document named
 // `documentName`; with `outputFile` not empty, into that file instead of onto paper. False when

@@ -30,6 +30,11 @@ private:
 } // namespace
 
 HDC CWin32PrintTool::CreateLandscapeDC(const std::wstring& printer) {
+    return CreatePrinterDC(printer, ProposeLandscape);
+}
+
+HDC CWin32PrintTool::CreatePrinterDC(const std::wstring& printer,
+                                     const std::function<void(DEVMODEW&)>& propose) {
     HANDLE handle = nullptr;
     std::wstring name = printer;
     if (!::OpenPrinterW(name.data(), &handle, nullptr))
@@ -42,7 +47,7 @@ HDC CWin32PrintTool::CreateLandscapeDC(const std::wstring& printer) {
         mode = reinterpret_cast<DEVMODEW*>(buffer.data());
         if (::DocumentPropertiesW(nullptr, handle, name.data(), mode, nullptr, DM_OUT_BUFFER) ==
             IDOK) {
-            ProposeLandscape(*mode);
+            propose(*mode);
             ::DocumentPropertiesW(nullptr, handle, name.data(), mode, mode,
                                   DM_IN_BUFFER | DM_OUT_BUFFER);
         } else {
@@ -53,29 +58,40 @@ HDC CWin32PrintTool::CreateLandscapeDC(const std::wstring& printer) {
     return ::CreateDCW(nullptr, name.c_str(), nullptr, mode);
 }
 
-HDC CWin32PrintTool::ShowPrintDialog(ui::IDialogWindow& owner, std::wstring& outputFile) {
+HDC ShowPrintDialog(HWND owner, const std::function<void(DEVMODEW&)>& propose,
+                    PRINTPAGERANGE* range, std::wstring& outputFile, bool& noPrinter) {
+    noPrinter = false;
     PRINTDLGEXW dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = static_cast<CWin32DialogWindow&>(owner).GetSafeHwnd();
+    dialog.hwndOwner = owner;
     dialog.nStartPage = START_PAGE_GENERAL;
-    // The default printer's settings first, so that the dialog opens on landscape.
+    // The default printer's settings first, so that the dialog opens on what is proposed.
     dialog.Flags = PD_RETURNDEFAULT;
     if (SUCCEEDED(::PrintDlgExW(&dialog)) && dialog.hDevMode != nullptr) {
         if (auto* mode = static_cast<DEVMODEW*>(::GlobalLock(dialog.hDevMode))) {
-            ProposeLandscape(*mode);
+            propose(*mode);
             ::GlobalUnlock(dialog.hDevMode);
         }
     }
-    dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_NOCURRENTPAGE |
-                   PD_USEDEVMODECOPIESANDCOLLATE;
+    dialog.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOCURRENTPAGE | PD_USEDEVMODECOPIESANDCOLLATE |
+                   (range == nullptr ? PD_NOPAGENUMS : 0);
     dialog.hDC = nullptr;
+    PRINTPAGERANGE chosen{};
+    if (range != nullptr) {
+        chosen = *range;
+        dialog.nMinPage = range->nFromPage;
+        dialog.nMaxPage = range->nToPage;
+        dialog.nMaxPageRanges = 1;
+        dialog.nPageRanges = 1;
+        dialog.lpPageRanges = &chosen;
+    }
     const HRESULT result = ::PrintDlgExW(&dialog);
     if (dialog.hDevMode != nullptr)
         ::GlobalFree(dialog.hDevMode);
     if (dialog.hDevNames != nullptr)
         ::GlobalFree(dialog.hDevNames);
     if (FAILED(result)) {
-        m_ui.ShowMessage(&owner, kNoPrinterText, ui::MessageIcon::Warning);
+        noPrinter = true;
         return nullptr;
     }
     if (dialog.dwResultAction != PD_RESULT_PRINT) {
@@ -83,6 +99,8 @@ HDC CWin32PrintTool::ShowPrintDialog(ui::IDialogWindow& owner, std::wstring& out
             ::DeleteDC(dialog.hDC);
         return nullptr;
     }
+    if (range != nullptr && (dialog.Flags & PD_PAGENUMS))
+        *range = chosen;
     // "Print to file": the spooler asks for the file's name.
     if (dialog.Flags & PD_PRINTTOFILE)
         outputFile = L"FILE:";
@@ -104,7 +122,11 @@ void CWin32PrintTool::Open(ui::IDialogWindow& owner, const ui::ShownTable& shown
             return;
         }
     } else {
-        dc = ShowPrintDialog(owner, outputFile);
+        bool noPrinter = false;
+        dc = ShowPrintDialog(static_cast<CWin32DialogWindow&>(owner).GetSafeHwnd(),
+                             ProposeLandscape, nullptr, outputFile, noPrinter);
+        if (noPrinter)
+            m_ui.ShowMessage(&owner, kNoPrinterText, ui::MessageIcon::Warning);
         if (dc == nullptr)
             return;
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include "DovadudeUi.h"
 #include "ViewerTools.h"
@@ -32,13 +35,23 @@ public:
     // A device context of the named printer, landscape unless the printer cannot; null when
     // there is no such printer.
     static HDC CreateLandscapeDC(const std::wstring& printer);
+    // A device context of the named printer with its settings as `propose` changes them; null
+    // when there is no such printer.
+    static HDC CreatePrinterDC(const std::wstring& printer,
+                               const std::function<void(DEVMODEW&)>& propose);
 
 private:
-    HDC ShowPrintDialog(ui::IDialogWindow& owner, std::wstring& outputFile);
-
     ui::IUiLayer& m_ui;
     std::deque<std::optional<PrinterChoice>> m_answers;
 };
+
+// The system's print dialog over `owner`, the default printer's settings changed by `propose`
+// first. With `range`, the user may choose pages within it, and their choice comes back in it.
+// Returns the chosen printer's DC; null when the user cancelled, or when there is no printer
+// (`noPrinter` then says so, for the caller to tell). `outputFile` becomes "FILE:" for "Print to
+// file".
+HDC ShowPrintDialog(HWND owner, const std::function<void(DEVMODEW&)>& propose,
+                    PRINTPAGERANGE* range, std::wstring& outputFile, bool& noPrinter);
 
 // What the user is told when the list could not be printed.
 inline constexpr std::u16string_view kPrintFailedText = u"The list could not be printed.";

@@ -51,12 +51,16 @@ int CWin32Ui::DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& event
 
 void CWin32Ui::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
                            ui::MessageIcon icon) {
+    ShowMessageOver(OwnerWindow(owner), text, icon);
+}
+
+void CWin32Ui::ShowMessageOver(HWND owner, std::u16string_view text, ui::MessageIcon icon) {
     UINT type = MB_OK | MB_ICONEXCLAMATION;
     if (icon == ui::MessageIcon::Stop)
         type = MB_OK | MB_ICONHAND;
     else if (icon == ui::MessageIcon::Information)
         type = MB_OK | MB_ICONINFORMATION;
-    ::MessageBoxW(OwnerWindow(owner), win32::WideString(text).c_str(), m_strAppName.c_str(), type);
+    ::MessageBoxW(owner, win32::WideString(text).c_str(), m_strAppName.c_str(), type);
 }
 
 CWin32Ui::FileDialogFields CWin32Ui::MakeFileDialogFields(const ui::FileDialogRequest& request) {
@@ -89,6 +93,11 @@ CWin32Ui::FileDialogFields CWin32Ui::MakeFileDialogFields(const ui::FileDialogRe
 
 std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
                                                     const ui::FileDialogRequest& request) {
+    return GetFileNameOver(OwnerWindow(owner), request);
+}
+
+std::optional<std::u16string> CWin32Ui::GetFileNameOver(HWND owner,
+                                                        const ui::FileDialogRequest& request) {
     if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
         return *answer;
 
@@ -99,7 +108,7 @@ std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
         win32::WideString(request.m_strFileName).copy(fileName.data(), kFileNameRoom - 1);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = OwnerWindow(owner);
+    ofn.hwndOwner = owner;
     ofn.lpstrFilter = fields.m_strFilter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = fileName.data();
@@ -265,5 +274,7 @@ bool CWin32Ui::ShowCommandLineRequest(CommandLineRequest request, std::u16string
 ui::IViewerTool* CWin32Ui::GetViewerTool(int nCommandId) {
     if (nCommandId == ID_FILE_PRINT)
         return &m_printTool;
+    if (nCommandId == ID_VIEW_PEN_CHART)
+        return &m_chartTool;
     return nullptr;
 }

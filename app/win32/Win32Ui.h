@@ -8,6 +8,7 @@
 #include "DovadudeApp.h"
 #include "DovadudeUi.h"
 #include "FileNameAnswers.h"
+#include "Win32ChartWindow.h"
 #include "Win32PrintTool.h"
 
 // The per-user registry root that the program names for its settings at start-up.
@@ -41,9 +42,13 @@ public:
     std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
     void WriteSetting(std::u16string_view key, std::u16string_view value) override;
 
-    // Print… has a tool of this layer's own; the other viewer tools come later.
+    // Print… and Pen chart… have tools of this layer's own; Compare with… comes later.
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
     CWin32PrintTool& PrintTool() { return m_printTool; }
+    CWin32ChartTool& ChartTool() { return m_chartTool; }
+    // ShowMessage and GetFileName over a window of the layer's own, such as the chart's.
+    void ShowMessageOver(HWND owner, std::u16string_view text, ui::MessageIcon icon);
+    std::optional<std::u16string> GetFileNameOver(HWND owner, const ui::FileDialogRequest& request);
     // The registry key of the application's settings, below HKEY_CURRENT_USER.
     std::wstring SettingsKeyPath() const;
 
@@ -73,4 +78,5 @@ private:
     std::wstring m_strAppName;
     ui::CFileNameAnswers m_fileNameAnswers;
     CWin32PrintTool m_printTool{*this};
+    CWin32ChartTool m_chartTool{*this};
 };

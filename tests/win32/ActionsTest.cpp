@@ -13,6 +13,7 @@
 #include <dlgs.h>
 #include <winspool.h>
 
+#include "ChartCanvas.h"
 #include "DialogActions.h"
 #include "DialogDriver.h"
 #include "DialogExtras.h"
@@ -22,6 +23,8 @@
 #include "Resource.h"
 #include "SampleTables.h"
 #include "StyleFilter.h"
+#include "Win32ChartCanvas.h"
+#include "Win32ChartWindow.h"
 #include "Win32DialogWindow.h"
 #include "Win32ListPrint.h"
 #include "Win32TestFiles.h"
@@ -579,4 +582,150 @@ TEST(Win32FileDialog, SaveDialogProposesTheRequestsName) {
     EXPECT_EQ(ui.GetFileName(nullptr, request), std::nullopt);
     driver.join();
     EXPECT_EQ(proposed, L"office.csv");
+}
+
+namespace {
+
+// The chart window over the dialog, once it is open.
+HWND WaitForChart(DWORD thread, const std::wstring& fileName) {
+    HWND chart = nullptr;
+    WaitFor([&] {
+        chart = FindDialog(thread, [&](HWND w) {
+            return WindowText(w) == CWin32ChartTool::Caption(win32::U16String(fileName));
+        });
+        return chart != nullptr;
+    });
+    return chart;
+}
+
+void OpenChart(HWND dialog) {
+    ::PostMessageW(dialog, WM_SYSCOMMAND,
+                   static_cast<WPARAM>(SystemMenuCommandOf(dialog, L"Pen chart\u2026")), 0);
+}
+
+} // namespace
+
+// The GDI canvas fills each row's swatch with the colour the layout gives it.
+TEST(Win32Chart, CanvasDrawsTheSwatchesColours) {
+    CPlotStyleTable table;
+    ASSERT_EQ(
+        plotstyle::LoadPlotStyleBytes(sample::MakeFile(sample::ColorDependentText(255)), table),
+        plotstyle::LoadOutcome::Loaded);
+    const chart::CChartLayout layout(table, "office.ctb", chart::Paper::A4);
+    constexpr double scale = 4; // pixels to the millimetre
+    const int width = static_cast<int>(210 * scale);
+    const int height = static_cast<int>(297 * scale);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = ::SelectObject(dc, bitmap);
+    const chart::ChartPage page = layout.Page(0);
+    {
+        CGdiChartCanvas canvas(dc, 0, 0, scale, scale);
+        chart::DrawChartPage(page, canvas);
+    }
+    ::GdiFlush();
+    int swatches = 0;
+    for (const chart::ChartRow& row : page.m_rows) {
+        if (!row.m_swatch.color)
+            continue;
+        const chart::Rgb want = *row.m_swatch.color;
+        const int x = static_cast<int>((row.m_swatch.x + row.m_swatch.width / 2) * scale);
+        const int y = static_cast<int>((row.m_swatch.y + row.m_swatch.height / 2) * scale);
+        EXPECT_EQ(::GetPixel(dc, x, y), RGB(want.r, want.g, want.b)) << row.m_nStyle;
+        ++swatches;
+    }
+    EXPECT_GT(swatches, 5);
+    EXPECT_EQ(::GetPixel(dc, 1, 1), RGB(255, 255, 255));
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+}
+
+// Pen chart… opens the chart of the shown table; Save… writes the CLI's SVG; Esc closes it.
+TEST(Win32Chart, WindowOpensSavesTheClisBytesAndClosesWithEscape) {
+    CTempFolder folder;
+    const std::filesystem::path tableFile =
+        folder.Write(L"named.stb", sample::MakeFile(sample::NamedText(3)));
+    const std::filesystem::path saved = folder.Path() / L"named.svg";
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
+    std::string expected;
+    ASSERT_TRUE(chart::WriteSvgPage(chart::CChartLayout(table, "named.stb", chart::Paper::A4), 0,
+                                    [&](std::string_view bytes) {
+                                        expected += bytes;
+                                        return true;
+                                    }));
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ui.FileNameAnswers().Queue(win32::U16String(tableFile.wstring()));
+        Click(dialog, IDC_BUTTON_BROWSE);
+        OpenChart(dialog);
+        const HWND chart = WaitForChart(thread, L"named.stb");
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(WindowText(::GetDlgItem(chart, CWin32ChartTool::kSummary)),
+                  L"3 styles on 1 page");
+        // The view of the pages has the focus, and Tab goes on to the buttons.
+        EXPECT_TRUE(WaitFor(
+            [&] { return FocusOf(thread) == ::GetDlgItem(chart, CWin32ChartTool::kPages); }));
+        PostKey(FocusOf(thread), VK_TAB);
+        EXPECT_TRUE(WaitFor(
+            [&] { return FocusOf(thread) == ::GetDlgItem(chart, CWin32ChartTool::kPrint); }));
+
+        ui.FileNameAnswers().Queue(win32::U16String(saved.wstring()));
+        Click(chart, CWin32ChartTool::kSave);
+        EXPECT_EQ(FileBytes(win32::U16String(saved.wstring())), expected);
+
+        PostKey(FocusOf(thread), VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(chart); }));
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// Print… on a printer that prints into a file: every page, on the chart's paper.
+TEST(Win32Chart, PrintsEveryPageOnTheChartsPaper) {
+    const std::wstring printer = FilePrinter();
+    if (printer.empty())
+        GTEST_SKIP() << "no printer here prints into a file";
+    CTempFolder folder;
+    const std::filesystem::path tableFile =
+        folder.Write(L"office.ctb", sample::MakeFile(sample::ColorDependentText(255)));
+    const std::wstring printed = (folder.Path() / L"chart.out").wstring();
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
+    const std::size_t pages =
+        chart::CChartLayout(table, "office.ctb", chart::Paper::A4).PageCount();
+    ASSERT_GT(pages, 1u);
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ui.FileNameAnswers().Queue(win32::U16String(tableFile.wstring()));
+        Click(dialog, IDC_BUTTON_BROWSE);
+        OpenChart(dialog);
+        const HWND chart = WaitForChart(thread, L"office.ctb");
+        ASSERT_NE(chart, nullptr);
+        ui.ChartTool().QueuePrintAnswer(CWin32PrintTool::PrinterChoice{printer, printed});
+        ::PostMessageW(chart, WM_COMMAND, MAKEWPARAM(CWin32ChartTool::kPrint, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] {
+            return std::filesystem::exists(printed) && std::filesystem::file_size(printed) > 0;
+        }));
+        ::SendMessageW(chart, WM_NULL, 0, 0);
+        // Printed without a word: the paper fits.
+        EXPECT_EQ(FindDialog(thread, [&](HWND w) { return w != dialog && w != chart; }), nullptr);
+        ::PostMessageW(chart, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(chart); }));
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    const std::string bytes = FileBytes(win32::U16String(printed));
+    if (bytes.starts_with("%!PS")) {
+        EXPECT_EQ(Count(bytes, "%%Page: "), pages);
+        // Everything is clipped to the page, 210 × 297 mm at the driver's 300 dpi: true size,
+        // whatever the printer's margins.
+        EXPECT_GE(Count(bytes, " 2480 3508 rectclip"), pages);
+        EXPECT_EQ(Count(bytes, " 2480 3508 rectclip"), Count(bytes, " rectclip"));
+    }
 }
