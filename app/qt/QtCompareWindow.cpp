@@ -11,9 +11,8 @@
 #include <QVBoxLayout>
 #include <new>
 #include <optional>
-#include <sstream>
 
-#include "DiffText.h"
+#include "ChangeText.h"
 #include "PlotStyleFile.h"
 #include "QtUi.h"
 
@@ -21,14 +20,7 @@ namespace {
 
 // The grouped differences, the summary line first.
 QString GroupedText(const CPlotStyleTable& first, const CPlotStyleTable& second, bool visibleOnly) {
-    std::ostringstream details;
-    const cli::diff::Details written = cli::diff::WriteDetails(
-        first, second, details, "", {cli::diff::DetailForm::Grouped, visibleOnly, false});
-    std::string text;
-    if (written.summaryLine)
-        text = cli::diff::Summary(written.summary) + '\n';
-    text += details.str();
-    return QString::fromStdString(text);
+    return QString::fromStdString(compare::text::GroupedText(first, second, visibleOnly));
 }
 
 QString Q(std::u16string_view text) {
