@@ -36,6 +36,9 @@ public:
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
+    // In the user's settings (QSettings), where the window keeps its size and place too.
+    std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
+    void WriteSetting(std::u16string_view key, std::u16string_view value) override;
 
     // Qt's own command-line options that take the next word as their value, which the program
     // ignores with them.
