@@ -105,8 +105,8 @@ public:
 // Whether a table is colour-dependent (its aci_table_available was true).
 bool IsColorDependent(const CPlotStyleTable& table);
 
-// For each style of the first table, the position of its partner in the second, or NoPosition:
-// by position where both tables are colour-dependent, otherwise by name. O(n log n) time.
+// For each style of the first table, the position of the style of the second that it is compared
+// with, or NoPosition: by position when both are colour-dependent, else by name.
 std::vector<std::size_t> PairStyles(const CPlotStyleTable& first, const CPlotStyleTable& second);
 
 // Pairs the styles of the two tables and hands every stored difference to `visitor`, holding none
