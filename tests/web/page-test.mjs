@@ -1363,13 +1363,21 @@ await test("compare of 100,000 styles: in a worker, cancellable, drawn in view o
     assertEqual(await page.evaluate(() => window.dovadudeComparisons[0].outcome), "cancelled",
                 "left while comparing");
     assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, "the list is back");
-    // A second comparison cancels the first one.
+    // A second comparison cancels the first one. The page's longest task meanwhile is noted.
+    await page.evaluate(() => {
+        window.longestTask = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries())
+                window.longestTask = Math.max(window.longestTask, entry.duration);
+        }).observe({ type: "longtask" });
+    });
     await chooseSecond(page, second);
     await chooseSecond(page, second);
     await comparisonShown(page, 3);
     assertEqual(await page.evaluate(() => window.dovadudeComparisons.slice(1).map((c) => c.outcome)),
                 ["cancelled", "compared"], "the first cancelled by the second");
     timings.compare100000 = Math.round(await page.evaluate(() => window.dovadudeComparisons[2].ms));
+    timings.compare100000LongestPageTask = Math.round(await page.evaluate(() => window.longestTask));
     const expected = cliGroups(first, second);
     assertEqual(await shownComparison(page), { summary: expected.summary, rows: expected.rows },
                 "the groups");

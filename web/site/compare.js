@@ -403,7 +403,7 @@
     function buildSideTitles() {
         const columns = app.core().columns;
         const cols = [document.createElement("col")];
-        cols[0].style.width = "150px";
+        cols[0].style.width = "170px";
         const titles = [document.createElement("th")];
         titles[0].scope = "col";
         titles[0].textContent = "Change";
