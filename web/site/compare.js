@@ -414,9 +414,7 @@
                 cols.push(col);
                 const th = document.createElement("th");
                 th.scope = "col";
-                th.className = `${side}${index === 0 ? " second-start" : ""}`;
-                if (side === "first")
-                    th.classList.remove("second-start");
+                th.className = side === "second" && index === 0 ? "second second-start" : side;
                 th.textContent = column.title;
                 th.setAttribute("aria-label", `${column.title}, ${name}`);
                 th.title = name;
