@@ -403,7 +403,7 @@
     function buildSideTitles() {
         const columns = app.core().columns;
         const cols = [document.createElement("col")];
-        cols[0].style.width = "150px";
+        cols[0].style.width = "170px";
         const titles = [document.createElement("th")];
         titles[0].scope = "col";
         titles[0].textContent = "Change";
@@ -414,9 +414,7 @@
                 cols.push(col);
                 const th = document.createElement("th");
                 th.scope = "col";
-                th.className = `${side}${index === 0 ? " second-start" : ""}`;
-                if (side === "first")
-                    th.classList.remove("second-start");
+                th.className = side === "second" && index === 0 ? "second second-start" : side;
                 th.textContent = column.title;
                 th.setAttribute("aria-label", `${column.title}, ${name}`);
                 th.title = name;
