@@ -15,6 +15,7 @@
 #include <array>
 
 #include "DialogActions.h"
+#include "QtChartWindow.h"
 #include "QtCompareWindow.h"
 #include "QtDialogWindow.h"
 #include "QtListPrint.h"
@@ -59,7 +60,9 @@ QString QtDefaultSuffix(std::u16string_view extension) {
 
 } // namespace
 
-CQtUi::CQtUi() : m_pCompareTool(std::make_unique<CQtCompareTool>(*this)) {}
+CQtUi::CQtUi()
+    : m_pCompareTool(std::make_unique<CQtCompareTool>(*this)),
+      m_pChartTool(std::make_unique<CQtChartTool>(*this)) {}
 
 CQtUi::~CQtUi() = default;
 
@@ -122,11 +125,16 @@ void CQtUi::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text, ui::
 
 void CQtUi::ShowMessageWithDetail(ui::IDialogWindow* owner, std::u16string_view text,
                                   std::u16string_view detail, ui::MessageIcon icon) {
+    ShowMessageOver(OwnerWidget(owner), text, icon, detail);
+}
+
+void CQtUi::ShowMessageOver(QWidget* owner, std::u16string_view text, ui::MessageIcon icon,
+                            std::u16string_view detail) {
     if (m_bCaptureMessages) {
         m_shownMessages.push_back({std::u16string(text), icon, std::u16string(detail)});
         return;
     }
-    MakeMessageBox(OwnerWidget(owner), text, icon, detail)->exec();
+    MakeMessageBox(owner, text, icon, detail)->exec();
 }
 
 std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
@@ -150,9 +158,14 @@ std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
 
 std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
                                                  const ui::FileDialogRequest& request) {
+    return GetFileNameOver(OwnerWidget(owner), request);
+}
+
+std::optional<std::u16string> CQtUi::GetFileNameOver(QWidget* owner,
+                                                     const ui::FileDialogRequest& request) {
     if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
         return *answer;
-    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(OwnerWidget(owner), request);
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(owner, request);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst().toStdU16String();
@@ -198,6 +211,8 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
 ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
     if (nCommandId == ID_FILE_COMPARE)
         return m_pCompareTool.get();
+    if (nCommandId == ID_VIEW_PEN_CHART)
+        return m_pChartTool.get();
     if (nCommandId != ID_FILE_PRINT)
         return nullptr;
     if (!m_pPrintTool)

@@ -46,6 +46,7 @@
 #include "ListCells.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
+#include "QtChartWindow.h"
 #include "QtDialogWindow.h"
 #include "QtListPrint.h"
 #include "QtUi.h"
@@ -1200,12 +1201,16 @@ private slots:
         QTRY_COMPARE(modal, QStringLiteral("QPrintDialog"));
         closer.stop();
 
-        // An action whose window this build does not have says so, and nothing else happens.
+        // The menu's Pen chart… opens the chart's window over the dialog, and nothing else.
         const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
         for (QAction* action : menu->actions())
             if (action->text() == QStringLiteral("Pen chart\u2026"))
                 action->trigger();
-        QTRY_COMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+        QTRY_VERIFY(m_ui->ChartTool().Window() != nullptr);
+        QCOMPARE(Messages(), QStringList());
+        m_ui->ChartTool().Window()->close();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
 
         QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());

@@ -148,6 +148,9 @@ async function dropFile(page, file, { before } = {}) {
         return element;
     });
     await input.uploadFile(file);
+    // The browser notes the file's size and time when they are first asked for, as a drop from
+    // the file manager does at once; a change made afterwards then fails the read.
+    await page.evaluate((element) => [element.files[0].size, element.files[0].lastModified], input);
     if (before)
         before();
     await page.evaluate((element) => {
