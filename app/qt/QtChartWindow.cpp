@@ -21,10 +21,9 @@
 #include <numeric>
 
 #include "ChartCanvas.h"
-#include "ChartCommand.h"
+#include "ChartSave.h"
 #include "QtChartCanvas.h"
 #include "QtUi.h"
-#include "TextFile.h"
 
 namespace {
 
@@ -47,19 +46,6 @@ constexpr PaperChoice kPapers[] = {
     {"Letter", chart::Paper::Letter, QPageSize::Letter},
     {"A3", chart::Paper::A3, QPageSize::A3},
 };
-
-constexpr std::array<ui::FileFilter, 3> kChartFilters{{
-    {u"PDF (*.pdf)", u"*.pdf"},
-    {u"SVG, a file per page (*.svg)", u"*.svg"},
-    {u"PNG, a file per page (*.png)", u"*.png"},
-}};
-
-// The format a chosen name asks for: its extension, PDF for any other.
-std::string FormatOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QStringLiteral("svg") || suffix == QStringLiteral("png") ? suffix.toStdString()
-                                                                              : "pdf";
-}
 
 QString Millimetres(chart::PaperSize size) {
     const auto number = [](double value) { return QString::number(value, 'f', 1).remove(".0"); };
@@ -293,7 +279,7 @@ void CQtChartWindow::Save() {
     const ui::FileDialogRequest request{
         .m_bOpen = false,
         .m_strDefaultExtension = u"*.pdf",
-        .m_filters = kChartFilters,
+        .m_filters = ui::ChartFileFilters(),
         .m_bHideReadOnly = true,
         .m_bFileMustExist = false,
         .m_bOverwritePrompt = true,
@@ -309,45 +295,12 @@ void CQtChartWindow::Save() {
                              ui::MessageIcon::Warning);
         return;
     }
-    cli::ChartOptions options;
-    options.format = FormatOf(target);
-    // What went wrong, told once everything that could be written is.
-    std::u16string failure;
-    std::u16string notes;
-    const cli::ChartFiles files{
-        nullptr,
-        [&](const std::filesystem::path& file,
-            const std::function<bool(const cli::TextSink&)>& produce) {
-            const std::u16string shown = file.u16string();
-            CTextFile out;
-            const FileErrorCause cause = out.OpenReplacing(file);
-            if (cause != FileErrorCause::None) {
-                failure = FileErrorText(cause, shown);
-                return 1;
-            }
-            bool written = false;
-            try {
-                written =
-                    produce([&out](std::string_view bytes) { return out.WriteString(bytes); });
-            } catch (const std::bad_alloc&) {
-            }
-            if (!written || !out.Close()) {
-                failure = FileErrorText(FileErrorCause::DiskFull, shown);
-                return 1;
-            }
-            return 0;
-        },
-        [&](const std::filesystem::path& file, std::string_view message) {
-            notes += file.u16string() + u": " +
-                     QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))
-                         .toStdU16String() +
-                     u"\n";
-        }};
-    cli::WriteChart(options, m_ui.SystemPath(*chosen), *m_pLayout, files);
-    if (!failure.empty())
-        m_ui.ShowMessageOver(this, failure, ui::MessageIcon::Stop);
-    else if (!notes.empty())
-        m_ui.ShowMessageOver(this, notes, ui::MessageIcon::Information);
+    const ui::ChartSaved saved =
+        ui::SaveChart(*m_pLayout, ui::ChartFormatOf(*chosen), m_ui.SystemPath(*chosen), *chosen);
+    if (!saved.m_strText.empty())
+        m_ui.ShowMessageOver(this, saved.m_strText,
+                             saved.m_bFailed ? ui::MessageIcon::Stop
+                                             : ui::MessageIcon::Information);
 }
 
 void CQtChartWindow::Print() {
