@@ -1378,6 +1378,15 @@ await test("compare of 100,000 styles: in a worker, cancellable, drawn in view o
     assertEqual(await page.evaluate(() => window.dovadudeComparisons[0].outcome), "cancelled",
                 "left while comparing");
     assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, "the list is back");
+    // Loading a table while a comparison runs ends it.
+    await chooseSecond(page, second);
+    await chooseFile(page, fixture("named-3.stb"));
+    await waitForLoad(page, 2);
+    await page.waitForFunction(() => window.dovadudeComparisons.length >= 2);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons[1].outcome), "cancelled",
+                "a table loaded while comparing");
+    await chooseFile(page, first);
+    await waitForLoad(page, 3);
     // A second comparison cancels the first one. The page's longest task meanwhile is noted.
     await page.evaluate(() => {
         window.longestTask = 0;
@@ -1388,10 +1397,10 @@ await test("compare of 100,000 styles: in a worker, cancellable, drawn in view o
     });
     await chooseSecond(page, second);
     await chooseSecond(page, second);
-    await comparisonShown(page, 3);
-    assertEqual(await page.evaluate(() => window.dovadudeComparisons.slice(1).map((c) => c.outcome)),
+    await comparisonShown(page, 4);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons.slice(2).map((c) => c.outcome)),
                 ["cancelled", "compared"], "the first cancelled by the second");
-    timings.compare100000 = Math.round(await page.evaluate(() => window.dovadudeComparisons[2].ms));
+    timings.compare100000 = Math.round(await page.evaluate(() => window.dovadudeComparisons[3].ms));
     timings.compare100000LongestPageTask = Math.round(await page.evaluate(() => window.longestTask));
     const expected = cliGroups(first, second);
     assertEqual(await shownComparison(page), { summary: expected.summary, rows: expected.rows },

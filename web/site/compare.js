@@ -329,8 +329,10 @@
                                        : { parts: [] };
         if (!current() || !reply.parts)
             return;
-        const items = rows.map((item) => {
+        const items = rows.map((item, index) => {
             const li = document.createElement("li");
+            li.setAttribute("aria-setsize", String(summaryView.count));
+            li.setAttribute("aria-posinset", String(first + index + 1));
             const data = item.from ? reply.parts[item.from[0]][item.from[1]] : null;
             const { what } = item;
             let text = "", styles = 0;
@@ -565,18 +567,28 @@
         ui.back.focus();
     }
 
-    // Back to the list: the comparison, finished or not, and its worker are let go.
-    function leave() {
-        if (ui.view.hidden)
-            return;
+    // The comparison, finished or not, and its worker let go.
+    function letGo() {
         ++ticket;
         stopWorker();
         shown = null;
         ui.groups.replaceChildren();
         ui.sideRows.replaceChildren();
+    }
+
+    function leave() {
+        if (ui.view.hidden)
+            return;
+        letGo();
         app.showView("list");
         app.ui.table.focus();
     }
+
+    // Whatever view takes this one's place (a table loaded, the chart) ends the comparison too.
+    new MutationObserver(() => {
+        if (ui.view.hidden && (worker || shown))
+            letGo();
+    }).observe(ui.view, { attributes: true, attributeFilter: ["hidden"] });
 
     // ---- Comparing -----------------------------------------------------------------------------
 
