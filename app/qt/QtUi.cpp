@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -79,6 +80,20 @@ ui::IconHandle CQtUi::LoadIconResource(int nResourceId) {
             m_icon.addFile(QStringLiteral(":/icons/dovadude-%1.png").arg(size), QSize(size, size));
     }
     return {&m_icon};
+}
+
+std::optional<std::u16string> CQtUi::ReadSetting(std::u16string_view key) const {
+    const QVariant value = UserSettings().value(ToQString(key));
+    // A text with commas in it may come back from the settings file as a list of texts.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',').toStdU16String();
+    if (!value.canConvert<QString>() || value.isNull())
+        return std::nullopt;
+    return value.toString().toStdU16String();
+}
+
+void CQtUi::WriteSetting(std::u16string_view key, std::u16string_view value) {
+    UserSettings().setValue(ToQString(key), ToQString(value));
 }
 
 std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTemplate& dialog,

@@ -37,6 +37,9 @@ public:
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
+    // In the user's settings (QSettings), where the window keeps its size and place too.
+    std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
+    void WriteSetting(std::u16string_view key, std::u16string_view value) override;
     // ShowMessage and GetFileName over a window of the layer's own, such as the chart's.
     void ShowMessageOver(QWidget* owner, std::u16string_view text, ui::MessageIcon icon,
                          std::u16string_view detail = {});
