@@ -342,7 +342,11 @@ void CChartDialog::Save() {
     const std::optional<std::u16string> chosen = m_ui.GetFileNameOver(m_hWnd, request);
     if (!chosen)
         return;
-    if (m_ui.FullPathName(*chosen) == m_ui.FullPathName(m_strPath)) {
+    // Names on Windows are the same in either case.
+    const std::wstring target = win32::WideString(m_ui.FullPathName(*chosen));
+    const std::wstring table = win32::WideString(m_ui.FullPathName(m_strPath));
+    if (::CompareStringOrdinal(target.c_str(), static_cast<int>(target.size()), table.c_str(),
+                               static_cast<int>(table.size()), TRUE) == CSTR_EQUAL) {
         m_ui.ShowMessageOver(m_hWnd, u"The chart is not saved over the table it shows.",
                              ui::MessageIcon::Warning);
         return;
