@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     fs::create_directories(dir);
     Write(dir / "colour-255.ctb", sample::MakeFile(ColorDependentText255()));
+    Write(dir / "stock-255.ctb", sample::MakeFile(sample::AlikeColorDependentText(255, true)));
     Write(dir / "named-100000.stb", sample::MakeFile(sample::NamedText(100000)));
     Write(dir / "named-3.stb", sample::MakeFile(sample::NamedText(3)));
     Write(dir / "named-2000.stb", sample::MakeFile(sample::NamedText(2000)));
