@@ -282,14 +282,14 @@ ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) 
 }
 
 plotstyle::LoadOutcome CChartPages::Load(const PieceSource& pieces, std::string_view fileName,
-                                         chart::Paper paper) {
+                                         chart::Paper paper, chart::ChartChoices choices) {
     m_layout.reset();
     m_table = std::make_unique<CPlotStyleTable>();
     const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStylePieces(pieces, *m_table);
     if (outcome != plotstyle::LoadOutcome::Loaded)
         m_table.reset();
     else
-        m_layout = std::make_unique<chart::CChartLayout>(*m_table, fileName, paper);
+        m_layout = std::make_unique<chart::CChartLayout>(*m_table, fileName, paper, choices);
     return outcome;
 }
 

@@ -115,12 +115,13 @@ private:
 
 // The pen chart of a file for the page's Chart view, kept while the view shows it so that its
 // pages are laid out one at a time as they are asked for. Each page is the SVG document that
-// `dovadude-cli chart FILE -o OUT.svg` writes for it, given the same file name.
+// `dovadude-cli chart FILE -o OUT.svg` writes for it (with the same --layout and --group), given
+// the same file name.
 class CChartPages {
 public:
     // Loads the file; no pages unless the outcome is Loaded.
     plotstyle::LoadOutcome Load(const PieceSource& pieces, std::string_view fileName,
-                                chart::Paper paper);
+                                chart::Paper paper, chart::ChartChoices choices = {});
     std::size_t PageCount() const { return m_layout ? m_layout->PageCount() : 0; }
     // The page at `index` (from 0) as SVG; empty for a page that is not there.
     std::string PageSvg(std::size_t index) const;
