@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ColumnWidths.h"
 #include "CopiedText.h"
 #include "CsvContent.h"
 #include "DialogActions.h"
@@ -117,7 +118,7 @@ std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown) 
 }
 
 std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
-                                 plotstyle::LoadOutcome outcome) {
+                                 plotstyle::LoadOutcome outcome, plotstyle::LoadDamage damage) {
     const std::size_t slash = shownPath.find_last_of(u"/\\");
     std::u16string detail(slash == std::u16string_view::npos ? shownPath
                                                              : shownPath.substr(slash + 1));
@@ -138,6 +139,8 @@ std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::files
             reason = std::generic_category().message(EACCES);
     } else if (outcome == plotstyle::LoadOutcome::CannotCreateMapping) {
         reason = "empty file";
+    } else if (outcome == plotstyle::LoadOutcome::NotPlotStyleTable) {
+        reason = plotstyle::LoadDamageReason(damage);
     }
     if (!reason.empty()) {
         detail += u" (";
@@ -178,6 +181,16 @@ bool CDovadudeDlg::OnInitDialog(ui::IDialogWindow& window) {
         m_listStyles->InsertColumn(static_cast<int>(column), style.m_strTitle, style.m_bCentered,
                                    style.m_nWidth);
     }
+    m_fittedWidths = ColumnWidths();
+    // Widths the user chose in an earlier run win over fitted ones.
+    if (const std::optional<std::u16string> kept = m_ui.ReadSetting(ui::kColumnWidthsKey))
+        if (const std::optional<std::vector<int>> widths =
+                ui::ParseColumnWidths(*kept, StyleColumns.size())) {
+            for (std::size_t column = 0; column < widths->size(); ++column)
+                m_listStyles->SetColumnWidth(static_cast<int>(column), (*widths)[column]);
+            m_bWidthsChosen = true;
+        }
+    FitColumnWidths();
     window.SetAccessibleName(IDC_LIST_STYLES, kStyleListAccessibleName);
     return true;
 }
@@ -245,11 +258,44 @@ void CDovadudeDlg::OnDropFiles(const std::vector<std::u16string>& paths) {
 }
 
 void CDovadudeDlg::OnOK() {
+    SaveColumnWidths();
     m_pWindow->EndDialog(IDOK);
 }
 
 void CDovadudeDlg::OnCancel() {
+    SaveColumnWidths();
     m_pWindow->EndDialog(IDCANCEL);
+}
+
+std::vector<int> CDovadudeDlg::ColumnWidths() const {
+    std::vector<int> widths;
+    for (int column = 0; column < m_listStyles->GetColumnCount(); ++column)
+        widths.push_back(m_listStyles->GetColumnWidth(column));
+    return widths;
+}
+
+bool CDovadudeDlg::ColumnWidthsChosen() {
+    // A width other than the one last fitted was set by the user, dragging a divider.
+    if (!m_bWidthsChosen && ColumnWidths() != m_fittedWidths)
+        m_bWidthsChosen = true;
+    return m_bWidthsChosen;
+}
+
+void CDovadudeDlg::FitColumnWidths() {
+    if (ColumnWidthsChosen())
+        return;
+    m_fittedWidths =
+        ui::FittedColumnWidths(*m_listStyles, HasTable() ? &m_plotStyleTable : nullptr);
+    for (std::size_t column = 0; column < m_fittedWidths.size(); ++column)
+        m_listStyles->SetColumnWidth(static_cast<int>(column), m_fittedWidths[column]);
+    // What the list made of them is what a later comparison sees.
+    m_fittedWidths = ColumnWidths();
+}
+
+void CDovadudeDlg::SaveColumnWidths() {
+    // Fitted widths are fitted again in the next run, to the table it shows.
+    if (ColumnWidthsChosen())
+        m_ui.WriteSetting(ui::kColumnWidthsKey, ui::FormatColumnWidths(ColumnWidths()));
 }
 
 void CDovadudeDlg::OnBnClickedBrowse() {
@@ -261,20 +307,23 @@ void CDovadudeDlg::OnBnClickedBrowse() {
 
 void CDovadudeDlg::OpenPlotStyleFile(const std::u16string& path) {
     m_pWindow->SetControlText(IDC_EDIT_PATH, path);
-    LoadPlotStyleFile(path);
+    const bool loaded = LoadPlotStyleFile(path);
     FillStyleList();
+    if (loaded)
+        FitColumnWidths();
 }
 
 bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
     plotstyle::LoadOutcome outcome;
+    plotstyle::LoadDamage damage = plotstyle::LoadDamage::None;
     {
         const CListRoomInBudget room;
-        outcome =
-            plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable, m_nCodePage);
+        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable, m_nCodePage,
+                                               &damage);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
         m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
-                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome),
+                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome, damage),
                                    ui::MessageIcon::Warning);
         return false;
     }
@@ -303,9 +352,11 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->ResumeDrawing();
     UpdateStatusLine();
     if (!filled)
-        m_ui.ShowMessage(m_pWindow,
-                         plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
-                         ui::MessageIcon::Warning);
+        m_ui.ShowMessageWithDetail(
+            m_pWindow, plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
+            LoadFailureDetail(m_strLoadedPath, {}, plotstyle::LoadOutcome::NotPlotStyleTable,
+                              plotstyle::LoadDamage::TooMuchMemory),
+            ui::MessageIcon::Warning);
 }
 
 void CDovadudeDlg::OnBnClickedOutput() {
@@ -456,8 +507,10 @@ void CDovadudeDlg::OnCodePage(unsigned nCodePage) {
     m_nCodePage = nCodePage;
     if (HasTable()) {
         const std::u16string path = m_strLoadedPath;
-        if (LoadPlotStyleFile(path))
+        if (LoadPlotStyleFile(path)) {
             FillStyleList();
+            FitColumnWidths();
+        }
     }
 }
 

@@ -69,6 +69,11 @@ protected:
 
 private:
     void OpenViewerTool(int nCommandId);
+    // Fits the columns to their titles and the table's texts, unless the user chose widths.
+    void FitColumnWidths();
+    bool ColumnWidthsChosen();
+    std::vector<int> ColumnWidths() const;
+    void SaveColumnWidths();
     void UpdateStatusLine();
     // The rows the list shows: the styles the find text matches, in the chosen order.
     std::vector<std::size_t> ShownRows() const;
@@ -81,9 +86,11 @@ private:
     std::vector<std::size_t> m_shownRows; // what the list shows; it reads them while drawing
     ui::IDialogWindow* m_pWindow = nullptr;
     std::u16string m_strFileToOpen;
-    std::u16string m_strLoadedPath; // the file the table holds; empty before the first load
-    CStyleFilter m_filter;          // from the find field's text
-    int m_nSortColumn = -1;         // -1: the file's order
+    std::u16string m_strLoadedPath;  // the file the table holds; empty before the first load
+    CStyleFilter m_filter;           // from the find field's text
+    std::vector<int> m_fittedWidths; // the widths FitColumnWidths set last
+    bool m_bWidthsChosen = false;    // by the user, now or in an earlier run
+    int m_nSortColumn = -1;          // -1: the file's order
     bool m_bSortDescending = false;
     std::u16string m_strExportName; // the name the last export proposed; its request refers to it
     unsigned m_nCodePage = plotstyle::UserAnsiCodePage; // what loads decode 8-bit text in
@@ -101,9 +108,10 @@ inline constexpr std::u16string_view kNotAvailableText =
 std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown);
 
 // The detail of a failed load's message: the file's name and, where it is known, why
-// ("office.ctb (No such file or directory)").
+// ("office.ctb (No such file or directory)", "office.ctb (the compressed data ends early)").
 std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
-                                 plotstyle::LoadOutcome outcome);
+                                 plotstyle::LoadOutcome outcome,
+                                 plotstyle::LoadDamage damage = plotstyle::LoadDamage::None);
 
 // What "About Dovadude" says: the version, the support address and the licence.
 std::u16string AboutText();

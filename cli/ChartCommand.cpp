@@ -79,9 +79,6 @@ fs::path PageFile(const fs::path& output, std::size_t page) {
     return output.parent_path() / name;
 }
 
-int Write(const ChartOptions& options, const fs::path& output, const chart::CChartLayout& layout,
-          const ChartFiles& files);
-
 } // namespace
 
 CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
@@ -186,14 +183,12 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
         chosen = std::move(rows);
     const chart::CChartLayout layout(*table, ShownName(options.file), PaperOf(options), choices,
                                      std::move(chosen));
-    const int written = Write(options, output, layout, files);
+    const int written = WriteChart(options, output, layout, files);
     return written != 0 ? written : missing.empty() ? 0 : 1;
 }
 
-namespace {
-
-int Write(const ChartOptions& options, const fs::path& output, const chart::CChartLayout& layout,
-          const ChartFiles& files) {
+int WriteChart(const ChartOptions& options, const fs::path& output,
+               const chart::CChartLayout& layout, const ChartFiles& files) {
     const chart::ChartFormat format = FormatOf(options).value_or(chart::ChartFormat::Pdf);
     if (format == chart::ChartFormat::Pdf)
         return files.write(
@@ -225,7 +220,5 @@ int Write(const ChartOptions& options, const fs::path& output, const chart::CCha
                              std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
     return 0;
 }
-
-} // namespace
 
 } // namespace cli

@@ -14,6 +14,10 @@ namespace CLI {
 class App;
 }
 
+namespace chart {
+class CChartLayout;
+}
+
 namespace cli {
 
 struct ChartOptions {
@@ -56,5 +60,11 @@ std::filesystem::path ChartOutput(const ChartOptions& options, const std::filesy
 // be loaded or a file could not be written; 2 when the pages cannot go where they were sent.
 int RunChart(const ChartOptions& options, const std::filesystem::path& output,
              const ChartFiles& files);
+
+// Writes the chart as laid out to `output`, in the format `options` names (or `output`'s
+// extension gives) and, for PNG, at its dpi: as RunChart does once the layout is made, so that
+// the viewer's Save… gives the same files. Returns as RunChart does.
+int WriteChart(const ChartOptions& options, const std::filesystem::path& output,
+               const chart::CChartLayout& layout, const ChartFiles& files);
 
 } // namespace cli

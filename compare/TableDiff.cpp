@@ -168,6 +168,12 @@ bool CDiffVisitor::Style(CStyleDiff&&) {
     return true;
 }
 
+std::vector<std::size_t> PairStyles(const CPlotStyleTable& first, const CPlotStyleTable& second) {
+    if (IsColorDependent(first) && IsColorDependent(second))
+        return PairByPosition(first.m_arrStyles.GetSize(), second.m_arrStyles.GetSize());
+    return PairByName(first.m_arrStyles, second.m_arrStyles);
+}
+
 CDiffSummary VisitTableDiff(const CPlotStyleTable& first, const CPlotStyleTable& second,
                             CDiffVisitor& visitor) {
     CDiffSummary summary;
@@ -188,10 +194,7 @@ CDiffSummary VisitTableDiff(const CPlotStyleTable& first, const CPlotStyleTable&
 
     const auto& firstStyles = first.m_arrStyles;
     const auto& secondStyles = second.m_arrStyles;
-    const std::vector<std::size_t> partners =
-        summary.m_pairing == Pairing::ByPosition
-            ? PairByPosition(firstStyles.GetSize(), secondStyles.GetSize())
-            : PairByName(firstStyles, secondStyles);
+    const std::vector<std::size_t> partners = PairStyles(first, second);
 
     std::vector<bool> paired(secondStyles.GetSize(), false);
     for (std::size_t i = 0; i < partners.size(); ++i) {

@@ -105,6 +105,10 @@ public:
 // Whether a table is colour-dependent (its aci_table_available was true).
 bool IsColorDependent(const CPlotStyleTable& table);
 
+// For each style of the first table, the position of the style of the second that it is compared
+// with, or NoPosition: by position when both are colour-dependent, else by name.
+std::vector<std::size_t> PairStyles(const CPlotStyleTable& first, const CPlotStyleTable& second);
+
 // Pairs the styles of the two tables and hands every stored difference to `visitor`, holding none
 // of them. Returns the summary of what was compared: all of it, or what came before the visitor
 // stopped (enough to tell that the tables differ). Takes O(n log n) time in the number of styles

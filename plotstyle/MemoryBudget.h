@@ -9,13 +9,13 @@ constexpr std::size_t kLeastLoadMemoryBudget = std::size_t{512} << 20;
 
 // The most memory one load may take for the table it builds and the text it holds: half of the
 // machine's physical memory, read from the system once (in the browser, a quarter of the most
-// memory the page may have: the list's cells live there too), and never less than a table of a
-// million styles needs; but never more than three quarters of what the process can still take
-// where the system limits it: the address space left under its limit (ulimit -v), the room left
-// in its control groups (a container's memory.max), the memory available to the system
-// (Windows: the job object's limit, the available physical memory). A load that would take more
-// ends as a file that is not a plot style table, before the system refuses the memory or ends
-// the process.
+// memory the page's worker may have: the chart's table and the rows it hands out live there
+// too), and never less than a table of a million styles needs; but never more than three
+// quarters of what the process can still take where the system limits it: the address space
+// left under its limit (ulimit -v), the room left in its control groups (a container's
+// memory.max), the memory available to the system (Windows: the job object's limit, the
+// available physical memory). A load that would take more ends as a file that is not a plot
+// style table, before the system refuses the memory or ends the process.
 std::size_t LoadMemoryBudget();
 
 // Lowers the budget of the loads made on the calling thread to at most `bytes` (0: no cap), for

@@ -119,15 +119,23 @@ web::PieceSource Pieces(val reader, std::vector<unsigned char>& buffer) {
     };
 }
 
+// A typed array over `values`, valid while they are.
+template <typename T> val View(const std::vector<T>& values) {
+    return val(emscripten::typed_memory_view(values.size(), values.data()));
+}
+
+// Cell texts one after the other, and where each ends: `cells` and `cellEnds` of `result`.
+void SetCells(val& result, const std::u16string& cells, const std::vector<std::uint32_t>& ends) {
+    result.set("cells", val(emscripten::typed_memory_view(
+                            cells.size(), reinterpret_cast<const std::uint16_t*>(cells.data()))));
+    result.set("cellEnds", View(ends));
+}
+
 // The cells of `rows` as typed arrays over memory here, valid until the next call.
 val RowsValue(const web::LoadedRows& rows) {
     val result = val::object();
     result.set("rows", rows.m_nRows);
-    result.set("cells", val(emscripten::typed_memory_view(
-                            rows.m_strCells.size(),
-                            reinterpret_cast<const std::uint16_t*>(rows.m_strCells.data()))));
-    result.set("cellEnds",
-               val(emscripten::typed_memory_view(rows.m_cellEnds.size(), rows.m_cellEnds.data())));
+    SetCells(result, rows.m_strCells, rows.m_cellEnds);
     result.set("colors",
                val(emscripten::typed_memory_view(rows.m_colors.size(), rows.m_colors.data())));
     result.set("drawingColors", val(emscripten::typed_memory_view(rows.m_drawingColors.size(),
@@ -239,102 +247,180 @@ val ValueChange(const std::optional<compare::CValueChange<T>>& change, Convert c
     return result;
 }
 
-val FieldChange(const compare::CFieldChange& change) {
-    static constexpr const char* Visibility[] = {"yes", "partly", "no"};
-    const compare::CStyleField& field = compare::StyleFields[change.m_nField];
-    val columns = val::array();
-    for (const compare::CCellChange& cell : change.m_cells) {
-        val column = val::object();
-        column.set("title", Text(StyleColumns[cell.m_nColumn].m_strTitle));
-        column.set("old", Text(cell.m_strOld));
-        column.set("new", Text(cell.m_strNew));
-        columns.call<void>("push", column);
-    }
-    val result = val::object();
-    result.set("key", val(std::string(field.m_strKey)));
-    // How the value reads: colours as 0xAARRGGBB, as dovadude-cli diff writes them.
-    static constexpr const char* Kind[] = {"text", "integer", "real", "flag"};
-    const bool color = field.m_strKey == "color" || field.m_strKey == "mode_color";
-    result.set("kind", val(color ? "color" : Kind[static_cast<int>(field.m_kind)]));
-    result.set("old", FieldValue(field, change.m_old));
-    result.set("new", FieldValue(field, change.m_new));
-    result.set("visible", val(Visibility[static_cast<int>(change.m_visibility)]));
-    result.set("columns", columns);
-    return result;
+// A text of a file as the page shows it: a huge one cut (web::AppendShownText).
+val ShownText(std::u16string_view text) {
+    std::u16string shown;
+    web::AppendShownText(shown, text);
+    return Text(shown);
 }
 
-val StyleChange(const compare::CStyleDiff& style, bool firstByColor, bool secondByColor) {
-    static constexpr const char* Change[] = {"changed", "removed", "added"};
+web::ComparedFiles g_compared; // the compare view's two tables and their differences
+std::vector<std::uint32_t> g_numbers;
+web::SideRows g_sideRows;
+
+// A changed, added or removed style as the compare view names it: its name, and its colour
+// number in a colour-dependent table.
+val StyleLabel(const compare::CStyleRef& style) {
+    const CPlotStyleTable& first = *g_compared.m_firstTable;
+    const CPlotStyleTable& second = *g_compared.m_secondTable;
+    val result = val::object();
+    result.set("name", ShownText(compare::StyleRefName(style, first, second)));
     using compare::StyleChange;
-    val result = val::object();
-    result.set("change", val(Change[static_cast<int>(style.m_change)]));
-    result.set("name", Text(style.m_strName));
-    if (style.m_change != StyleChange::Added)
-        result.set("first_position", style.m_nFirst);
-    if (style.m_change != StyleChange::Removed)
-        result.set("second_position", style.m_nSecond);
-    // The colour of a style of a colour-dependent table is its position.
-    if (style.m_change != StyleChange::Added && firstByColor)
-        result.set("color_number", style.m_nFirst + 1);
-    else if (style.m_change != StyleChange::Removed && secondByColor)
-        result.set("color_number", style.m_nSecond + 1);
-    if (style.m_change == StyleChange::Changed) {
-        val fields = val::array();
-        for (const compare::CFieldChange& change : style.m_fields)
-            fields.call<void>("push", FieldChange(change));
-        result.set("fields", fields);
-    }
+    if (style.m_change != StyleChange::Added && compare::IsColorDependent(first))
+        result.set("color", style.m_nFirst + 1);
+    else if (style.m_change != StyleChange::Removed && compare::IsColorDependent(second))
+        result.set("color", style.m_nSecond + 1);
     return result;
 }
 
-// Loads the files that the two readers read and compares them. `first` and `second` are the two
-// load outcomes; the comparison, in the shape of `dovadude-cli diff --json`, only when both
-// loaded.
+// Loads the files that the two readers read and compares them, keeping both for the calls below
+// until the next comparison. `first` and `second` are the two load outcomes; the summary of the
+// comparison only when both loaded.
 val Compare(val firstReader, val secondReader) {
+    g_compared = {};
     std::vector<unsigned char> firstBuffer, secondBuffer;
-    const web::ComparedFiles compared =
+    g_compared =
         web::CompareFiles(Pieces(firstReader, firstBuffer), Pieces(secondReader, secondBuffer));
     val result = val::object();
-    result.set("first", static_cast<int>(compared.m_first));
-    result.set("second", static_cast<int>(compared.m_second));
-    result.set("outOfMemory", compared.m_bOutOfMemory);
-    if (!compared.m_diff)
+    result.set("first", static_cast<int>(g_compared.m_first));
+    result.set("second", static_cast<int>(g_compared.m_second));
+    result.set("outOfMemory", g_compared.m_bOutOfMemory);
+    if (!g_compared.m_diff)
         return result;
-    const compare::CTableDiff& diff = *compared.m_diff;
-    const bool firstByColor = compare::IsColorDependent(compared.m_firstTable);
-    const bool secondByColor = compare::IsColorDependent(compared.m_secondTable);
+    const compare::CGroupedDiff& diff = *g_compared.m_diff;
+    const auto integer = [](std::int32_t v) { return val(v); };
     val json = val::object();
     json.set("same", diff.Same());
-    json.set("pairing", val(diff.m_pairing == compare::Pairing::ByPosition ? "position" : "name"));
-    json.set("aci_table_available",
-             ValueChange(diff.m_aciTableAvailable, [](std::int32_t v) { return val(v != 0); }));
-    json.set("custom_lineweight_display_units",
-             ValueChange(diff.m_lineweightDisplayUnits, [](std::int32_t v) { return val(v); }));
-    val lineweights = val::array();
-    for (const compare::CLineweightChange& change : diff.m_lineweights) {
-        val entry = val::object();
-        entry.set("lineweight", change.m_nLineweight);
-        entry.set("old", change.m_old ? Real(*change.m_old) : val::null());
-        entry.set("new", change.m_new ? Real(*change.m_new) : val::null());
-        lineweights.call<void>("push", entry);
-    }
-    json.set("custom_lineweights", lineweights);
-    val styles = val::array();
-    for (const compare::CStyleDiff& style : diff.m_styles)
-        styles.call<void>("push", StyleChange(style, firstByColor, secondByColor));
-    json.set("plot_styles", styles);
-    val summary = val::object();
-    summary.set("changed", diff.m_nChanged);
-    summary.set("added", diff.m_nAdded);
-    summary.set("removed", diff.m_nRemoved);
-    summary.set("lineweight_table_changed", diff.LineweightTableChanged());
-    summary.set("kinds_differ", diff.m_bKindsDiffer);
-    json.set("summary", summary);
-    // Which kind each table is, for the line that says why styles pair by name.
-    json.set("first_kind", val(firstByColor ? "colour-dependent" : "named"));
-    json.set("second_kind", val(secondByColor ? "colour-dependent" : "named"));
+    json.set("byPosition", diff.m_pairing == compare::Pairing::ByPosition);
+    json.set("kindsDiffer", diff.m_bKindsDiffer);
+    json.set(
+        "firstKind",
+        val(compare::IsColorDependent(*g_compared.m_firstTable) ? "colour-dependent" : "named"));
+    json.set(
+        "secondKind",
+        val(compare::IsColorDependent(*g_compared.m_secondTable) ? "colour-dependent" : "named"));
+    json.set("aciTableAvailable", ValueChange(diff.m_aciTableAvailable, integer));
+    json.set("units", ValueChange(diff.m_lineweightDisplayUnits, integer));
+    json.set("description",
+             ValueChange(diff.m_description, [](const std::u16string& v) { return ShownText(v); }));
+    json.set("scaleFactor", ValueChange(diff.m_scaleFactor, [](double v) { return Real(v); }));
+    json.set("applyFactor", ValueChange(diff.m_applyFactor, integer));
+    json.set("changed", diff.m_nChanged);
+    json.set("added", diff.m_nAdded);
+    json.set("removed", diff.m_nRemoved);
+    json.set("lineweights", diff.m_lineweights.size());
+    json.set("lineweightTableChanged", diff.LineweightTableChanged());
+    json.set("tableSettingsChanged", diff.TableSettingsChanged());
+    json.set("hiddenChanges", diff.HiddenChanges());
+    json.set("shownChanges", diff.ShownChanges());
+    json.set("groups", diff.m_groups.size());
+    json.set("shownGroups",
+             static_cast<std::size_t>(
+                 std::count_if(diff.m_groups.begin(), diff.m_groups.end(),
+                               [](const compare::CChangeGroup& group) { return group.m_bShown; })));
+    json.set("rows", g_compared.RowCount());
     result.set("diff", json);
     return result;
+}
+
+// How many styles each group holds, in order; valid until the next call.
+val GroupSizes() {
+    g_numbers = {};
+    if (g_compared.m_diff)
+        for (const compare::CChangeGroup& group : g_compared.m_diff->m_groups)
+            g_numbers.push_back(static_cast<std::uint32_t>(group.m_styles.size()));
+    return View(g_numbers);
+}
+
+// The custom lineweights that differ, from `start`, at most `count` of them.
+val ComparedLineweights(std::size_t start, std::size_t count) {
+    val entries = val::array();
+    if (!g_compared.m_diff)
+        return entries;
+    const auto& changes = g_compared.m_diff->m_lineweights;
+    for (std::size_t i = start; i < changes.size() && i - start < count; ++i) {
+        val entry = val::object();
+        entry.set("lineweight", changes[i].m_nLineweight);
+        entry.set("old", changes[i].m_old ? Real(*changes[i].m_old) : val::null());
+        entry.set("new", changes[i].m_new ? Real(*changes[i].m_new) : val::null());
+        entries.call<void>("push", entry);
+    }
+    return entries;
+}
+
+// The groups from `start`, at most `count`: the field, old and new (the cell texts of a shown
+// group, the stored values of a hidden one), how many styles, and the style of a group of one.
+val ComparedGroups(std::size_t start, std::size_t count) {
+    static constexpr const char* Kind[] = {"text", "integer", "real", "flag"};
+    val entries = val::array();
+    if (!g_compared.m_diff)
+        return entries;
+    const compare::CGroupedDiff& diff = *g_compared.m_diff;
+    for (std::size_t i = start; i < diff.m_groups.size() && i - start < count; ++i) {
+        const compare::CChangeGroup& group = diff.m_groups[i];
+        const compare::CStyleField& field = compare::StyleFields[group.m_nField];
+        val entry = val::object();
+        entry.set("shown", group.m_bShown);
+        entry.set("field", group.m_bShown ? Text(StyleColumns[group.m_nColumn].m_strTitle)
+                                          : val(std::string(field.m_strKey)));
+        const bool color = field.m_strKey == "color" || field.m_strKey == "mode_color";
+        entry.set("kind", val(color ? "color" : Kind[static_cast<int>(field.m_kind)]));
+        if (group.m_bShown) {
+            entry.set("old", ShownText(group.m_strOld));
+            entry.set("new", ShownText(group.m_strNew));
+        } else {
+            const auto value = [&field](const compare::FieldValue& v) {
+                return field.m_kind == compare::FieldKind::Text
+                           ? ShownText(std::get<std::u16string>(v))
+                           : FieldValue(field, v);
+            };
+            entry.set("old", value(group.m_old));
+            entry.set("new", value(group.m_new));
+            entry.set("partly", group.m_visibility == compare::Visibility::PartlyVisible);
+        }
+        entry.set("count", group.m_styles.size());
+        if (group.m_styles.size() == 1)
+            entry.set("style", StyleLabel(diff.m_styles[group.m_styles[0]]));
+        entries.call<void>("push", entry);
+    }
+    return entries;
+}
+
+// The styles of group `which` (-1: the added ones, -2: the removed ones) from `start`, at most
+// `count`, in table order.
+val ComparedStyles(int which, std::size_t start, std::size_t count) {
+    val entries = val::array();
+    if (!g_compared.m_diff)
+        return entries;
+    const compare::CGroupedDiff& diff = *g_compared.m_diff;
+    const std::vector<std::size_t>* styles =
+        which == -1   ? &diff.m_added
+        : which == -2 ? &diff.m_removed
+        : which >= 0 && static_cast<std::size_t>(which) < diff.m_groups.size()
+            ? &diff.m_groups[which].m_styles
+            : nullptr;
+    for (std::size_t i = start; styles && i < styles->size() && i - start < count; ++i)
+        entries.call<void>("push", StyleLabel(diff.m_styles[(*styles)[i]]));
+    return entries;
+}
+
+// The side-by-side rows from `start`, at most `count` (web::SideRows); valid until the next call.
+val ComparedRows(std::size_t start, std::size_t count) {
+    g_sideRows = {};
+    g_sideRows = g_compared.ShownRows(start, count);
+    const web::SideRows& rows = g_sideRows;
+    val result = val::object();
+    SetCells(result, rows.m_strCells, rows.m_cellEnds);
+    result.set("kinds", View(rows.m_kinds));
+    result.set("changed", View(rows.m_changedColumns));
+    return result;
+}
+
+// The side-by-side rows that differ (web::ComparedFiles::ChangedRows); valid until the next call.
+val ChangedRows(bool visibleOnly) {
+    g_numbers = {};
+    g_numbers = g_compared.ChangedRows(visibleOnly);
+    return View(g_numbers);
 }
 
 // Output's CSV bytes of the `count` rows whose indexes are at `rows`, or of every row when `all`;
@@ -444,10 +530,12 @@ void WarmUp() {
     if (plotstyle::LoadPlotStyleBytes(file, first) == plotstyle::LoadOutcome::Loaded &&
         plotstyle::LoadPlotStyleBytes(changed, second) == plotstyle::LoadOutcome::Loaded)
         for (int i = 0; i < 30; ++i)
-            compare::CompareTables(first, second);
+            compare::GroupTableDiff(first, second);
 }
 
 void Release() {
+    g_numbers = std::vector<std::uint32_t>();
+    g_sideRows = {};
     g_order = std::vector<std::uint32_t>();
     g_rows = {};
     g_csv = std::string();
@@ -471,6 +559,12 @@ EMSCRIPTEN_BINDINGS(dovadude) {
     emscripten::function("status", &Status);
     emscripten::function("order", &Order);
     emscripten::function("compare", &Compare);
+    emscripten::function("groupSizes", &GroupSizes);
+    emscripten::function("comparedLineweights", &ComparedLineweights);
+    emscripten::function("comparedGroups", &ComparedGroups);
+    emscripten::function("comparedStyles", &ComparedStyles);
+    emscripten::function("comparedRows", &ComparedRows);
+    emscripten::function("changedRows", &ChangedRows);
     emscripten::function("csv", &Csv);
     emscripten::function("chartOpen", &ChartOpen);
     emscripten::function("chartPage", &ChartPage);

@@ -1,5 +1,7 @@
 #include "WebCore.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -267,18 +269,105 @@ std::u16string CListTable::StatusText(std::size_t shown) const {
 }
 
 ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) {
+    using compare::NoPosition;
     ComparedFiles compared;
-    compared.m_first = plotstyle::LoadPlotStylePieces(first, compared.m_firstTable);
-    compared.m_second = plotstyle::LoadPlotStylePieces(second, compared.m_secondTable);
+    try {
+        compared.m_firstTable = std::make_unique<CPlotStyleTable>();
+        compared.m_secondTable = std::make_unique<CPlotStyleTable>();
+    } catch (const std::bad_alloc&) {
+        compared.m_bOutOfMemory = true;
+        return compared;
+    }
+    const CPlotStyleTable& one = *compared.m_firstTable;
+    const CPlotStyleTable& two = *compared.m_secondTable;
+    compared.m_first = plotstyle::LoadPlotStylePieces(first, *compared.m_firstTable);
+    compared.m_second = plotstyle::LoadPlotStylePieces(second, *compared.m_secondTable);
     if (compared.m_first != plotstyle::LoadOutcome::Loaded ||
         compared.m_second != plotstyle::LoadOutcome::Loaded)
         return compared;
     try {
-        compared.m_diff = compare::CompareTables(compared.m_firstTable, compared.m_secondTable);
+        compared.m_diff = compare::GroupTableDiff(one, two);
+        // What each style of the first table became, from the groups: a change in a shown
+        // group is one the list shows.
+        std::vector<SideRowKind> kinds(one.m_arrStyles.GetSize(), SideRowKind::Same);
+        for (const compare::CStyleRef& style : compared.m_diff->m_styles)
+            if (style.m_change == compare::StyleChange::Changed)
+                kinds[style.m_nFirst] = SideRowKind::HiddenChanged;
+        for (const compare::CChangeGroup& group : compared.m_diff->m_groups)
+            if (group.m_bShown)
+                for (const std::size_t at : group.m_styles)
+                    kinds[compared.m_diff->m_styles[at].m_nFirst] = SideRowKind::Changed;
+        const std::vector<std::size_t> partners = compare::PairStyles(one, two);
+        const std::size_t rows = partners.size() + compared.m_diff->m_nAdded;
+        compared.m_rowFirst.reserve(rows);
+        compared.m_rowSecond.reserve(rows);
+        compared.m_rowKinds.reserve(rows);
+        std::vector<bool> paired(two.m_arrStyles.GetSize(), false);
+        for (std::size_t i = 0; i < partners.size(); ++i) {
+            compared.m_rowFirst.push_back(i);
+            compared.m_rowSecond.push_back(partners[i]);
+            compared.m_rowKinds.push_back(partners[i] == NoPosition ? SideRowKind::Removed
+                                                                    : kinds[i]);
+            if (partners[i] != NoPosition)
+                paired[partners[i]] = true;
+        }
+        for (std::size_t j = 0; j < paired.size(); ++j) {
+            if (paired[j])
+                continue;
+            compared.m_rowFirst.push_back(NoPosition);
+            compared.m_rowSecond.push_back(j);
+            compared.m_rowKinds.push_back(SideRowKind::Added);
+        }
     } catch (const std::bad_alloc&) {
+        compared.m_diff.reset();
         compared.m_bOutOfMemory = true;
     }
     return compared;
+}
+
+SideRows ComparedFiles::ShownRows(std::size_t start, std::size_t count) const {
+    SideRows shown;
+    CCellBuffer room;
+    const std::size_t end = start < RowCount() ? start + std::min(count, RowCount() - start) : 0;
+    for (std::size_t row = start; row < end; ++row) {
+        std::array<std::size_t, 2> cellStarts{};
+        const std::size_t positions[] = {m_rowFirst[row], m_rowSecond[row]};
+        const CPlotStyleTable* tables[] = {m_firstTable.get(), m_secondTable.get()};
+        for (int side = 0; side < 2; ++side) {
+            cellStarts[side] = shown.m_cellEnds.size();
+            for (const CStyleColumn& column : StyleColumns) {
+                if (positions[side] != compare::NoPosition)
+                    AppendShownText(
+                        shown.m_strCells,
+                        column.m_pfnCellText(tables[side]->m_arrStyles.GetAt(positions[side]),
+                                             *tables[side], room));
+                shown.m_cellEnds.push_back(static_cast<std::uint32_t>(shown.m_strCells.size()));
+            }
+        }
+        std::uint16_t changed = 0;
+        if (m_rowKinds[row] == SideRowKind::Changed) {
+            const auto cell = [&shown](std::size_t at) {
+                const std::size_t begin = at == 0 ? 0 : shown.m_cellEnds[at - 1];
+                return std::u16string_view(shown.m_strCells)
+                    .substr(begin, shown.m_cellEnds[at] - begin);
+            };
+            for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+                if (cell(cellStarts[0] + column) != cell(cellStarts[1] + column))
+                    changed = static_cast<std::uint16_t>(changed | (1u << column));
+        }
+        shown.m_kinds.push_back(static_cast<std::uint8_t>(m_rowKinds[row]));
+        shown.m_changedColumns.push_back(changed);
+    }
+    return shown;
+}
+
+std::vector<std::uint32_t> ComparedFiles::ChangedRows(bool visibleOnly) const {
+    std::vector<std::uint32_t> rows;
+    for (std::size_t row = 0; row < RowCount(); ++row)
+        if (m_rowKinds[row] != SideRowKind::Same &&
+            !(visibleOnly && m_rowKinds[row] == SideRowKind::HiddenChanged))
+            rows.push_back(static_cast<std::uint32_t>(row));
+    return rows;
 }
 
 plotstyle::LoadOutcome CChartPages::Load(const PieceSource& pieces, std::string_view fileName,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ChangeGroups.h"
 #include "ChartLayout.h"
 #include "PlotStyleFile.h"
 #include "TableDiff.h"
@@ -62,14 +63,44 @@ LoadedRows LoadRowsInPieces(const PieceSource& pieces);
 // The same for a whole file's bytes held in memory.
 LoadedRows LoadRows(std::span<const unsigned char> fileBytes);
 
-// Two files loaded and compared, as `dovadude-cli diff` compares them. The comparison is there
-// only when both loaded; `m_bOutOfMemory` when the comparison itself found no room.
+// How a row of the side-by-side view differs: the two styles paired, or one side alone.
+enum class SideRowKind : std::uint8_t {
+    Same,
+    Changed,       // a cell of the list differs
+    HiddenChanged, // only what the list does not show differs
+    Removed,       // the first table's style has no partner
+    Added,         // the second table's style has no partner
+};
+
+// Rows of the side-by-side view: each row's 13 cells of the first table's style, then its 13 of
+// the second's (empty for a side without one), texts cut as the list shows them; its kind; and
+// which columns' texts differ (bit n: column n).
+struct SideRows {
+    std::u16string m_strCells;
+    std::vector<std::uint32_t> m_cellEnds;
+    std::vector<std::uint8_t> m_kinds;
+    std::vector<std::uint16_t> m_changedColumns;
+};
+
+// Two files loaded and compared, as `dovadude-cli diff` compares them, with the changes grouped
+// and the rows of the two lists paired for the side-by-side view: the first table's styles in its
+// order, each against its partner, then the second's styles that have none. The comparison is
+// there only when both loaded; `m_bOutOfMemory` when the comparison itself found no room.
 struct ComparedFiles {
     plotstyle::LoadOutcome m_first = plotstyle::LoadOutcome::Loaded;
     plotstyle::LoadOutcome m_second = plotstyle::LoadOutcome::Loaded;
-    CPlotStyleTable m_firstTable, m_secondTable;
-    std::optional<compare::CTableDiff> m_diff;
+    // On the heap, so that the comparison can be moved.
+    std::unique_ptr<CPlotStyleTable> m_firstTable, m_secondTable;
+    std::optional<compare::CGroupedDiff> m_diff;
     bool m_bOutOfMemory = false;
+    std::vector<std::size_t> m_rowFirst, m_rowSecond; // positions; compare::NoPosition: none
+    std::vector<SideRowKind> m_rowKinds;
+
+    std::size_t RowCount() const { return m_rowKinds.size(); }
+    // The rows at `start` and after (at most `count`), as the side-by-side view shows them.
+    SideRows ShownRows(std::size_t start, std::size_t count) const;
+    // The rows that differ, in order; `visibleOnly`: those where the list shows a difference.
+    std::vector<std::uint32_t> ChangedRows(bool visibleOnly) const;
 };
 
 ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second);

@@ -418,46 +418,23 @@ void CQtDialogWindow::EndDialog(int nResult) {
 
 namespace {
 
-constexpr char kGeometryKey[] = "window/geometry";
-constexpr char kColumnWidthsKey[] = "list/columnWidths";
-
-QSettings LayoutSettings() {
-    return QSettings(QSettings::UserScope, QStringLiteral("Dezeziri"), QStringLiteral("Dovadude"));
-}
+constexpr char kGeometryKey[] = "Window/Geometry";
 
 } // namespace
 
 void CQtDialogWindow::RestoreLayout() {
-    const QSettings settings = LayoutSettings();
     // Qt moves a window whose screen has gone onto one that is there.
-    const QByteArray geometry = settings.value(QLatin1String(kGeometryKey)).toByteArray();
+    const QByteArray geometry = UserSettings().value(QLatin1String(kGeometryKey)).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    if (m_pStyleList == nullptr)
-        return;
-    QHeaderView& titles = *m_pStyleList->horizontalHeader();
-    const QStringList widths = settings.value(QLatin1String(kColumnWidthsKey)).toStringList();
-    if (widths.size() != titles.count())
-        return;
-    for (int column = 0; column < titles.count(); ++column) {
-        bool number = false;
-        const int width = widths[column].toInt(&number);
-        // A width the settings file cannot mean is left as the template has it.
-        if (number && width >= 8 && width <= 4000)
-            titles.resizeSection(column, width);
-    }
 }
 
 void CQtDialogWindow::SaveLayout() const {
-    QSettings settings = LayoutSettings();
-    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
-    if (m_pStyleList == nullptr)
-        return;
-    const QHeaderView& titles = *m_pStyleList->horizontalHeader();
-    QStringList widths;
-    for (int column = 0; column < titles.count(); ++column)
-        widths << QString::number(titles.sectionSize(column));
-    settings.setValue(QLatin1String(kColumnWidthsKey), widths);
+    UserSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
+}
+
+QSettings UserSettings() {
+    return QSettings(QSettings::UserScope, QStringLiteral("Dezeziri"), QStringLiteral("Dovadude"));
 }
 
 QWidget* CQtDialogWindow::FirstTabStop() const {

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QTableView;
 
 // A dialog window built from a template: the template's font, every control at its converted
@@ -41,9 +42,9 @@ public:
     // The action menu as the dialog's logic has it now, for the list's context menu and the
     // Actions button; each item sends its command when chosen.
     std::unique_ptr<QMenu> MakeActionMenu();
-    // The window's size and place and the list's column widths as the user left them in the last
-    // run, kept in the user's settings (QSettings); nothing before the first run has ended. The
-    // window stays on a screen that is there now.
+    // The window's size and place as the user left them in the last run, kept in the user's
+    // settings; nothing before the first run has ended. The window stays on a screen that is
+    // there now. (The dialog's logic keeps the column widths itself.)
     void RestoreLayout();
     void SaveLayout() const;
 
@@ -87,5 +88,7 @@ private:
 // The dialog font of a template as this system can show it: the face where it is installed,
 // else the closest sans-serif, sized in whole pixels from its points as the system sizes it.
 QFont DialogFont(const ui::DialogTemplate& dialog, int nDotsPerInch);
+// Where the program keeps a user's settings between runs.
+QSettings UserSettings();
 // The base units of a font, measured as the system measures a dialog font.
 ui::DialogBaseUnits MeasureBaseUnits(const QFont& font);

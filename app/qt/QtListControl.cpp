@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <algorithm>
 
@@ -67,6 +70,42 @@ int CQtListControl::GetColumnWidth(int nCol) const {
 
 void CQtListControl::SetColumnWidth(int nCol, int nWidthPixels) {
     m_view.horizontalHeader()->resizeSection(nCol, nWidthPixels);
+}
+
+int CQtListControl::NeededCellWidth(std::u16string_view text, bool bSwatch) const {
+    // Measured as the view's delegate measures a cell.
+    QStyleOptionViewItem option;
+    option.initFrom(&m_view);
+    option.font = m_view.font();
+    option.fontMetrics = m_view.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QString::fromStdU16String(std::u16string(text));
+    option.displayAlignment = Qt::AlignCenter;
+    option.textElideMode = Qt::ElideNone;
+    if (bSwatch) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = QSize(m_pModel->SwatchSide(), m_pModel->SwatchSide());
+        option.decorationPosition = QStyleOptionViewItem::Left;
+    }
+    const QSize size =
+        m_view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &m_view);
+    // A grid line takes a pixel of the column.
+    return size.width() + (m_view.showGrid() ? 1 : 0);
+}
+
+int CQtListControl::NeededTitleWidth(std::u16string_view title) const {
+    // Measured as the header measures a section that shows the sort indicator.
+    const QHeaderView& titles = *m_view.horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(&titles);
+    option.orientation = Qt::Horizontal;
+    option.text = QString::fromStdU16String(std::u16string(title));
+    option.textAlignment = Qt::AlignCenter;
+    option.fontMetrics = titles.fontMetrics();
+    const QStyle& style = *titles.style();
+    const QSize size = style.sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &titles);
+    return size.width() + size.height() +
+           style.pixelMetric(QStyle::PM_HeaderMargin, &option, &titles);
 }
 
 void CQtListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {

@@ -20,6 +20,8 @@ public:
     std::u16string GetColumnTitle(int nCol) const override;
     int GetColumnWidth(int nCol) const override;
     void SetColumnWidth(int nCol, int nWidthPixels) override;
+    int NeededCellWidth(std::u16string_view text, bool bSwatch) const override;
+    int NeededTitleWidth(std::u16string_view title) const override;
 
     void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;

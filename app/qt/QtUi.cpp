@@ -9,12 +9,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <array>
 
 #include "DialogActions.h"
+#include "QtChartWindow.h"
 #include "QtCompareWindow.h"
 #include "QtDialogWindow.h"
 #include "QtListPrint.h"
@@ -59,7 +61,9 @@ QString QtDefaultSuffix(std::u16string_view extension) {
 
 } // namespace
 
-CQtUi::CQtUi() : m_pCompareTool(std::make_unique<CQtCompareTool>(*this)) {}
+CQtUi::CQtUi()
+    : m_pCompareTool(std::make_unique<CQtCompareTool>(*this)),
+      m_pChartTool(std::make_unique<CQtChartTool>(*this)) {}
 
 CQtUi::~CQtUi() = default;
 
@@ -76,6 +80,20 @@ ui::IconHandle CQtUi::LoadIconResource(int nResourceId) {
             m_icon.addFile(QStringLiteral(":/icons/dovadude-%1.png").arg(size), QSize(size, size));
     }
     return {&m_icon};
+}
+
+std::optional<std::u16string> CQtUi::ReadSetting(std::u16string_view key) const {
+    const QVariant value = UserSettings().value(ToQString(key));
+    // A text with commas in it may come back from the settings file as a list of texts.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',').toStdU16String();
+    if (!value.canConvert<QString>() || value.isNull())
+        return std::nullopt;
+    return value.toString().toStdU16String();
+}
+
+void CQtUi::WriteSetting(std::u16string_view key, std::u16string_view value) {
+    UserSettings().setValue(ToQString(key), ToQString(value));
 }
 
 std::unique_ptr<CQtDialogWindow> CQtUi::CreateDialogWindow(const ui::DialogTemplate& dialog,
@@ -122,11 +140,16 @@ void CQtUi::ShowMessage(ui::IDialogWindow* owner, std::u16string_view text, ui::
 
 void CQtUi::ShowMessageWithDetail(ui::IDialogWindow* owner, std::u16string_view text,
                                   std::u16string_view detail, ui::MessageIcon icon) {
+    ShowMessageOver(OwnerWidget(owner), text, icon, detail);
+}
+
+void CQtUi::ShowMessageOver(QWidget* owner, std::u16string_view text, ui::MessageIcon icon,
+                            std::u16string_view detail) {
     if (m_bCaptureMessages) {
         m_shownMessages.push_back({std::u16string(text), icon, std::u16string(detail)});
         return;
     }
-    MakeMessageBox(OwnerWidget(owner), text, icon, detail)->exec();
+    MakeMessageBox(owner, text, icon, detail)->exec();
 }
 
 std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
@@ -150,9 +173,14 @@ std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
 
 std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
                                                  const ui::FileDialogRequest& request) {
+    return GetFileNameOver(OwnerWidget(owner), request);
+}
+
+std::optional<std::u16string> CQtUi::GetFileNameOver(QWidget* owner,
+                                                     const ui::FileDialogRequest& request) {
     if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
         return *answer;
-    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(OwnerWidget(owner), request);
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(owner, request);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst().toStdU16String();
@@ -198,6 +226,8 @@ std::filesystem::path CQtUi::SystemPath(std::u16string_view path) const {
 ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
     if (nCommandId == ID_FILE_COMPARE)
         return m_pCompareTool.get();
+    if (nCommandId == ID_VIEW_PEN_CHART)
+        return m_pChartTool.get();
     if (nCommandId != ID_FILE_PRINT)
         return nullptr;
     if (!m_pPrintTool)

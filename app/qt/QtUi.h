@@ -13,6 +13,7 @@
 class QFileDialog;
 class QMessageBox;
 class QWidget;
+class CQtChartTool;
 class CQtCompareTool;
 class CQtDialogWindow;
 
@@ -36,6 +37,14 @@ public:
     std::u16string FullPathName(std::u16string_view path) const override;
     std::filesystem::path SystemPath(std::u16string_view path) const override;
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
+    // In the user's settings (QSettings), where the window keeps its size and place too.
+    std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
+    void WriteSetting(std::u16string_view key, std::u16string_view value) override;
+    // ShowMessage and GetFileName over a window of the layer's own, such as the chart's.
+    void ShowMessageOver(QWidget* owner, std::u16string_view text, ui::MessageIcon icon,
+                         std::u16string_view detail = {});
+    std::optional<std::u16string> GetFileNameOver(QWidget* owner,
+                                                  const ui::FileDialogRequest& request);
 
     // Qt's own command-line options that take the next word as their value, which the program
     // ignores with them.
@@ -63,9 +72,11 @@ public:
     void CaptureMessages() { m_bCaptureMessages = true; }
     const std::vector<ShownMessage>& ShownMessages() const { return m_shownMessages; }
     CQtCompareTool& CompareTool() { return *m_pCompareTool; }
+    CQtChartTool& ChartTool() { return *m_pChartTool; }
 
 private:
     std::unique_ptr<CQtCompareTool> m_pCompareTool;
+    std::unique_ptr<CQtChartTool> m_pChartTool;
     std::unique_ptr<ui::IViewerTool> m_pPrintTool;
     QString m_strAppName;
     QIcon m_icon;

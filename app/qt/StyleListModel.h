@@ -31,6 +31,7 @@ public:
 
     // The side of the squares in pixels, and the device pixel ratio they are drawn for.
     void SetSwatchSize(int nSide, qreal dDevicePixelRatio);
+    int SwatchSide() const { return m_nSwatchSide; }
 
     void BeginBatch();
     void EndBatch();

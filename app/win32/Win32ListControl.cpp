@@ -86,6 +86,34 @@ void CWin32ListControl::SetColumnWidth(int nCol, int nWidthPixels) {
                    MAKELPARAM(nWidthPixels, 0));
 }
 
+namespace {
+
+// The list leaves a few pixels of padding on either side of a cell's text.
+constexpr int kCellPadding = 12;
+
+} // namespace
+
+int CWin32ListControl::NeededCellWidth(std::u16string_view text, bool bSwatch) const {
+    const std::wstring wide = win32::WideString(text);
+    int width = static_cast<int>(
+        ::SendMessageW(m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+    width += kCellPadding;
+    // A square, and the gap the list leaves after it.
+    if (bSwatch)
+        width += ::GetSystemMetrics(SM_CXSMICON) + 4;
+    return width;
+}
+
+int CWin32ListControl::NeededTitleWidth(std::u16string_view title) const {
+    // The header draws in the list's font; it pads a title by three edges on either side and
+    // puts the sort arrow after it.
+    const std::wstring wide = win32::WideString(title);
+    const int text = static_cast<int>(
+        ::SendMessageW(m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+    const int edge = ::GetSystemMetrics(SM_CXEDGE);
+    return text + 6 * edge + ::GetSystemMetrics(SM_CXSMICON) + kCellPadding;
+}
+
 void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {
     DeleteAllItems();
     if (rows.size() > static_cast<std::size_t>(INT_MAX))
@@ -290,9 +318,7 @@ std::optional<std::u16string> CWin32ListControl::CutCellText(int nItem, int nSub
         return std::nullopt;
     const int width = static_cast<int>(
         ::SendMessageW(m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    // The list leaves a few pixels of padding on either side of a cell's text.
-    constexpr int kPadding = 12;
-    if (width + kPadding <= cell.right - cell.left)
+    if (width + kCellPadding <= cell.right - cell.left)
         return std::nullopt;
     return text;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "ColumnWidths.h"
 #include "CopiedText.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -311,4 +312,28 @@ TEST(ShownText, KeepsTheBeginningOfALongText) {
     };
     for (const Case& one : cases)
         EXPECT_EQ(ui::ShownText(one.text), one.shown) << one.text.size();
+}
+
+TEST(ColumnWidths, KeptWidthsReadBackOnlyWhenTheyAreWholeAndPlausible) {
+    const std::vector<int> widths{8, 120, 4000};
+    EXPECT_EQ(ui::ParseColumnWidths(ui::FormatColumnWidths(widths), 3), widths);
+    EXPECT_EQ(ui::FormatColumnWidths(widths), u"8,120,4000");
+    // clang-format off
+    for (const std::u16string_view text : {
+             u"", u"120,120", u"120,120,120,120", // another number of columns
+             u"120,,120", u"120,120,", u",120,120",
+             u"120,7,120", u"120,4001,120", u"120,99999999999,120", // implausible
+             u"120,-5,120", u"120, 80,120", u"120,8x,120", u"120,\uFF18,120"}) {
+        // clang-format on
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        EXPECT_EQ(ui::ParseColumnWidths(text, 3), std::nullopt);
+    }
+}
+
+TEST(ColumnWidths, FittedToTheWidestTextWithinTheLimitButNeverCuttingTheTitle) {
+    // title, widest cell, limit, width
+    EXPECT_EQ(ui::FittedColumnWidth(40, 90, 150), 90);
+    EXPECT_EQ(ui::FittedColumnWidth(40, 900, 150), 150);
+    EXPECT_EQ(ui::FittedColumnWidth(170, 900, 150), 170);
+    EXPECT_EQ(ui::FittedColumnWidth(60, 0, 150), 60);
 }

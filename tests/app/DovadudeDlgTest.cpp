@@ -46,6 +46,7 @@
 #include "ListCells.h"
 #include "MailLink.h"
 #include "PlotStyleFile.h"
+#include "QtChartWindow.h"
 #include "QtDialogWindow.h"
 #include "QtListPrint.h"
 #include "QtUi.h"
@@ -206,6 +207,7 @@ private slots:
         std::vector<unsigned char> damaged = sample::MakeFile(sample::NamedText(3));
         damaged.resize(damaged.size() / 2);
         write("damaged.stb", damaged);
+        write("short.ctb", std::vector<unsigned char>(damaged.begin(), damaged.begin() + 20));
         write("colours.stb", sample::MakeFile(ColoursText()));
         write("long-name.stb", sample::MakePaddedFile(5000, 0));
         write("huge-name.stb", sample::MakePaddedFile(50'000'000, 0));
@@ -242,7 +244,12 @@ private slots:
                      Q(StyleColumns[static_cast<std::size_t>(column)].m_strTitle));
             QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
                      int(Qt::AlignCenter));
-            QCOMPARE(header.sectionSize(column), 120);
+            // With no table yet, each column is as wide as its title needs.
+            QVERIFY(!static_cast<CStyleTableView*>(List())->IsTitleCut(column));
+            QCOMPARE(
+                header.sectionSize(column),
+                m_window->GetListControl(IDC_LIST_STYLES)
+                    .NeededTitleWidth(StyleColumns[static_cast<std::size_t>(column)].m_strTitle));
         }
         QCOMPARE(List()->model()->rowCount(), 0);
 
@@ -387,6 +394,8 @@ private slots:
     void listIsRebuiltInOneGo() {
         Browse(File("named.stb"));
         List()->selectRow(3);
+        // A width the user chose stays through the next table.
+        List()->horizontalHeader()->resizeSection(0, 150);
         QSignalSpy resets(List()->model(), &QAbstractItemModel::modelReset);
         QSignalSpy inserted(List()->model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(List()->model(), &QAbstractItemModel::dataChanged);
@@ -395,7 +404,7 @@ private slots:
         QCOMPARE(inserted.count() + changed.count(), 0);
         QCOMPARE(List()->model()->rowCount(), 255);
         QVERIFY(!List()->selectionModel()->hasSelection());
-        QCOMPARE(List()->horizontalHeader()->sectionSize(0), 120);
+        QCOMPARE(List()->horizontalHeader()->sectionSize(0), 150);
     }
 
     // A table that loads but whose rows the list has no memory for: the list is emptied, the user
@@ -410,6 +419,8 @@ private slots:
         QCOMPARE(m_shown->dlg.GetPlotStyleTable().m_arrStyles.GetSize(), std::size_t{20000});
         QCOMPARE(Messages(), QStringList{"The file is not a valid plot style table."});
         QCOMPARE(m_ui->ShownMessages().back().m_icon, ui::MessageIcon::Warning);
+        QCOMPARE(Q(m_ui->ShownMessages().back().m_strDetail),
+                 QStringLiteral("large.stb (the table needs more memory than allowed)"));
         QCOMPARE(List()->model()->rowCount(), 0);
         QCOMPARE(PathField()->text(), File("large.stb"));
         Browse(File("colour.ctb"));
@@ -892,6 +903,38 @@ private slots:
         }
     }
 
+    // Until the user sets widths, each column fits its title and the table's texts within a
+    // limit, so that more columns show at the window's first size than at 120 pixels each; fitted
+    // widths are not kept, and the next run fits them to its own table.
+    void columnsFitTheirContents() {
+        Browse(File("colour.ctb"));
+        auto& list = *static_cast<CStyleTableView*>(List());
+        const QHeaderView& titles = *list.horizontalHeader();
+        int whole = 0;
+        for (int column = 0; column < titles.count(); ++column) {
+            QVERIFY(!list.IsTitleCut(column));
+            for (int row = 0; row < 255; row += 17)
+                QVERIFY2(!list.IsCellTextCut(list.model()->index(row, column)),
+                         qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(column)));
+            if (titles.sectionViewportPosition(column) + titles.sectionSize(column) <=
+                list.viewport()->width())
+                ++whole;
+        }
+        QVERIFY2(whole > list.viewport()->width() / 120, qPrintable(QString::number(whole)));
+
+        // A long name is cut at the limit: the widest text the program writes itself.
+        const int limit = m_window->GetListControl(IDC_LIST_STYLES)
+                              .NeededCellWidth(u"Use object lineweight", true);
+        Browse(File("long-name.stb"));
+        QVERIFY(list.IsCellTextCut(list.model()->index(0, 0)));
+        QVERIFY(titles.sectionSize(0) <= limit);
+
+        QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
+        QVERIFY(
+            !QSettings(QSettings::UserScope, QStringLiteral("Dezeziri"), QStringLiteral("Dovadude"))
+                 .contains(QStringLiteral("Window/ColumnWidths")));
+    }
+
     // Hovering a cut text shows all of it; a text that fits shows nothing.
     void cutTextsShowWholeAsTooltip() {
         Browse(File("colours.stb"));
@@ -1197,12 +1240,16 @@ private slots:
         QTRY_COMPARE(modal, QStringLiteral("QPrintDialog"));
         closer.stop();
 
-        // An action whose window this build does not have says so, and nothing else happens.
+        // The menu's Pen chart… opens the chart's window over the dialog, and nothing else.
         const std::unique_ptr<QMenu> menu = m_window->MakeActionMenu();
         for (QAction* action : menu->actions())
             if (action->text() == QStringLiteral("Pen chart\u2026"))
                 action->trigger();
-        QTRY_COMPARE(Messages(), QStringList{Q(kNotAvailableText)});
+        QTRY_VERIFY(m_ui->ChartTool().Window() != nullptr);
+        QCOMPARE(Messages(), QStringList());
+        m_ui->ChartTool().Window()->close();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
 
         QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
@@ -1252,6 +1299,7 @@ private slots:
     void layoutIsRemembered() {
         const QSize grown = m_window->size() + QSize(120, 80);
         m_window->resize(grown);
+        const int nameWidth = List()->horizontalHeader()->sectionSize(0);
         List()->horizontalHeader()->resizeSection(1, 231);
         QTest::keyClick(Button("IDC_BUTTON_OUTPUT"), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
@@ -1260,7 +1308,7 @@ private slots:
         QVERIFY(next.Show());
         QCOMPARE(next.window->size(), grown);
         QCOMPARE(next.List().horizontalHeader()->sectionSize(1), 231);
-        QCOMPARE(next.List().horizontalHeader()->sectionSize(0), 120);
+        QCOMPARE(next.List().horizontalHeader()->sectionSize(0), nameWidth);
     }
 
     void messagesNameTheFileAndWhy_data() {
@@ -1278,7 +1326,10 @@ private slots:
                                << "empty.ctb (empty file)";
         QTest::newRow("damaged") << "damaged.stb"
                                  << "The file is not a valid plot style table."
-                                 << "damaged.stb";
+                                 << "damaged.stb (the compressed data ends early)";
+        QTest::newRow("no header") << "short.ctb"
+                                   << "The file is not a valid plot style table."
+                                   << "short.ctb (no plot style table header)";
     }
 
     // The fixed sentence stays; the detail names the file and, where it is known, why.

@@ -40,6 +40,12 @@ std::string Changed(std::string text, int index, const std::string& from, const 
     return text.replace(at, from.size(), to);
 }
 
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 std::string ColorDependentText255() {
     return sample::ColorDependentText(255);
 }
@@ -65,6 +71,13 @@ int main(int argc, char** argv) {
     Write(dir / "named-100000.stb", sample::MakeFile(sample::NamedText(100000)));
     Write(dir / "named-3.stb", sample::MakeFile(sample::NamedText(3)));
     Write(dir / "named-2000.stb", sample::MakeFile(sample::NamedText(2000)));
+    // The 100,000 styles with a field no column shows changed in every style, one description of
+    // seventeen changed in its styles, and one style renamed.
+    std::string many = sample::NamedText(100000);
+    ReplaceAll(many, "  fill_style=73", "  fill_style=64");
+    ReplaceAll(many, "description=\"Pen set 3\n", "description=\"Pen set 3b\n");
+    many = Changed(many, 5000, "\"Style 5000\n", "\"Style 5000 new\n");
+    Write(dir / "named-100000-changed.stb", sample::MakeFile(many));
     Write(dir / "japanese.ctb", sample::MakeFile(kJapaneseText));
     Write(dir / "empty.ctb", {});
 

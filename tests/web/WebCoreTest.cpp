@@ -196,6 +196,54 @@ TEST(CompareFiles, ComparesOnlyWhenBothLoad) {
     EXPECT_FALSE(damaged.m_diff);
 }
 
+// The side-by-side rows: the first table's styles in order against their partners by name, then
+// the second's new ones; changed cells marked; the changed rows, all or those the list shows.
+TEST(CompareFiles, PairsTheRowsOfBothListsSideBySide) {
+    std::string second = sample::NamedText(3);
+    const auto replace = [&second](const std::string& from, const std::string& to) {
+        second.replace(second.find(from), from.size(), to);
+    };
+    replace("Pen set 1\n", "Pen set 9\n");
+    replace("\"Style 2\n", "\"Style X\n");
+    replace("localized_name=\"Normal\n", "localized_name=\"Plain\n"); // not in the list
+    const std::vector<unsigned char> one = sample::MakeFile(sample::NamedText(4));
+    const std::vector<unsigned char> two = sample::MakeFile(second);
+    const web::ComparedFiles compared = web::CompareFiles(InPieces(one, 90), InPieces(two, 90));
+    ASSERT_TRUE(compared.m_diff);
+    using Kind = web::SideRowKind;
+    const struct {
+        Kind kind;
+        const char16_t* firstName;
+        const char16_t* secondName;
+        std::uint16_t changed;
+    } rows[] = {
+        {Kind::HiddenChanged, u"Normal", u"Normal", 0},
+        {Kind::Changed, u"Style 1", u"Style 1", 1u << 1},
+        {Kind::Removed, u"Style 2", u"", 0},
+        {Kind::Removed, u"Style 3", u"", 0},
+        {Kind::Added, u"", u"Style X", 0},
+    };
+    ASSERT_EQ(compared.RowCount(), std::size(rows));
+    const web::SideRows shown = compared.ShownRows(0, 100);
+    const std::size_t columns = StyleColumns.size();
+    ASSERT_EQ(shown.m_cellEnds.size(), std::size(rows) * 2 * columns);
+    const auto cell = [&shown](std::size_t at) {
+        const std::size_t begin = at == 0 ? 0 : shown.m_cellEnds[at - 1];
+        return shown.m_strCells.substr(begin, shown.m_cellEnds[at] - begin);
+    };
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(shown.m_kinds[row], static_cast<std::uint8_t>(rows[row].kind));
+        EXPECT_EQ(cell(row * 2 * columns), rows[row].firstName);
+        EXPECT_EQ(cell(row * 2 * columns + columns), rows[row].secondName);
+        EXPECT_EQ(shown.m_changedColumns[row], rows[row].changed);
+    }
+    EXPECT_EQ(compared.ShownRows(3, 100).m_kinds.size(), 2u);
+    EXPECT_TRUE(compared.ShownRows(9, 1).m_kinds.empty());
+    EXPECT_EQ(compared.ChangedRows(false), (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(compared.ChangedRows(true), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+}
+
 // The page's chart is the CLI's: the same layout of the same table under the same name, page by
 // page, whatever paper; a file that fails to load has no pages.
 TEST(ChartPages, AreTheSvgPagesOfTheTablesLayoutUnderItsName) {

@@ -148,6 +148,9 @@ async function dropFile(page, file, { before } = {}) {
         return element;
     });
     await input.uploadFile(file);
+    // The browser notes the file's size and time when they are first asked for, as a drop from
+    // the file manager does at once; a change made afterwards then fails the read.
+    await page.evaluate((element) => [element.files[0].size, element.files[0].lastModified], input);
     if (before)
         before();
     await page.evaluate((element) => {
@@ -937,6 +940,15 @@ await test("axe finds nothing at three sizes, empty, loaded and with a message; 
             await openChart(page, 1);
             await axeViolations(page, `${what}, chart`);
             await page.click("#chart-back");
+            await chooseSecond(page, fixture("colour-255-changed.ctb"));
+            await comparisonShown(page, 1);
+            await axeViolations(page, `${what}, compare`);
+            if (width > 600) {
+                await page.click("#compare-side-toggle");
+                await page.waitForSelector("#compare-side-rows tr");
+                await axeViolations(page, `${what}, side by side`);
+            }
+            await page.click("#compare-back");
             await chooseFile(page, fixture("not-zlib.ctb"));
             await page.waitForSelector("#message[open]");
             await axeViolations(page, `${what}, message`);
@@ -1132,77 +1144,37 @@ await test("installable, opens files from the system, works offline, takes a new
 
 // ---- Compare -------------------------------------------------------------------------------
 
-// What the page shows of a comparison, read from its elements.
+// The grouped summary's rows as drawn, and the line above them.
 async function shownComparison(page) {
     return page.evaluate(() => ({
         summary: document.getElementById("compare-summary").textContent,
-        tables: [...document.querySelectorAll("#compare-tables li")].map((li) => li.textContent),
-        styles: [...document.querySelectorAll("#compare-styles tbody")].map((body) => ({
-            heading: body.querySelector(".heading").textContent,
-            rows: [...body.querySelectorAll("tr[data-key]")].map((tr) => [
-                tr.querySelector(".name").textContent,
-                tr.querySelector(".mark") ? tr.querySelector(".mark").textContent : "",
-                tr.querySelector(".old").textContent, tr.querySelector(".new").textContent]),
-        })),
+        rows: [...document.querySelectorAll("#compare-groups li")].map((li) => li.textContent),
     }));
 }
 
-// The same, made from `dovadude-cli diff --json` by the rules of `diff`'s text.
-function expectedComparison(json) {
-    const arrow = " \u2192 ";
-    const real = (v) => typeof v === "number" ? String(v) : v;
-    const value = (field, v) => {
-        if (["color", "mode_color"].includes(field.key))
-            return `0x${(v >>> 0).toString(16).toUpperCase().padStart(8, "0")}`;
-        if (typeof v === "boolean")
-            return String(v);
-        if (typeof v === "string" && !["nan", "inf", "-inf"].includes(v))
-            return `"${v}"`;
-        return real(v);
-    };
-    const s = json.summary;
-    const units = (u) => u === 1 ? "inches" : "millimetres";
-    const tables = [];
-    if (s.kinds_differ)
-        tables.push(/^The first table is (colour-dependent|named), the second (colour-dependent|named); styles are paired by name$/);
-    else if (json.aci_table_available)
-        tables.push(`aci_table_available: ${json.aci_table_available.old}${arrow}${json.aci_table_available.new}`);
-    const du = json.custom_lineweight_display_units;
-    if (du)
-        tables.push(`custom_lineweight_display_units: ${du.old}${arrow}${du.new} ` +
-            (units(du.old) !== units(du.new) ? `(${units(du.old)}${arrow}${units(du.new)})`
-                                             : "(not visible in the list)"));
-    for (const c of json.custom_lineweights)
-        tables.push(`custom_lineweights, lineweight ${c.lineweight}: ` +
-            (c.old === null ? `added ${real(c.new)}` : c.new === null ? `removed ${real(c.old)}`
-                                                     : `${real(c.old)}${arrow}${real(c.new)}`));
-    return {
-        summary: json.same ? "The tables are the same."
-            : `${s.changed} style${s.changed === 1 ? "" : "s"} changed, ${s.added} added, ` +
-              `${s.removed} removed; lineweight table ` +
-              `${s.lineweight_table_changed ? "changed" : "unchanged"}` +
-              (s.kinds_differ ? "; kinds differ" : ""),
-        tables,
-        styles: json.plot_styles.map((style) => ({
-            heading: `Style "${style.name}"` +
-                (style.color_number !== undefined ? ` (color ${style.color_number})` : "") +
-                ` ${style.change}`,
-            rows: (style.fields || []).flatMap((field) => [
-                ...field.columns.map((c) => [c.title, "", c.old, c.new]),
-                ...(field.visible === "yes" ? [] : [[field.key,
-                    field.visible === "no" ? "(not visible in the list)"
-                                           : "(not all visible in the list)",
-                    value(field, field.old), value(field, field.new)]]),
-            ]),
-        })),
-    };
-}
-
-function cliDiff(first, second) {
-    const run = spawnSync(cli, ["diff", "--json", first, second], { maxBuffer: 1 << 30 });
+// dovadude-cli diff's grouped text for the summary: its lines without the styles' names (the page
+// lists them when a group opens), the names of each line, and its last line apart where it is the
+// summary line.
+function cliGroups(first, second, options = []) {
+    const run = spawnSync(cli, ["diff", ...options, first, second], { maxBuffer: 1 << 30 });
     if (run.status !== 0 && run.status !== 1)
         throw new Error(`dovadude-cli diff: ${run.stderr}`);
-    return JSON.parse(run.stdout.toString("utf8"));
+    const lines = run.stdout.toString("utf8").split("\n").slice(0, -1);
+    const summaryLine = /^\d+ styles? changed, /.test(lines.at(-1) || "") ? lines.pop() : null;
+    const names = [];
+    const rows = lines.map((line) => {
+        const listed = line.match(/^(.*(?: in \d+ styles(?: \(not (?:all )?in the list\))?| styles (?:added|removed))): (".*)$/);
+        names.push(listed ? listed[2].slice(1, -1).split('", "') : []);
+        return listed ? listed[1] : line;
+    });
+    return { summary: summaryLine, rows, names };
+}
+
+// Waits until the comparison asked for is shown and its rows drawn.
+async function comparisonShown(page, count) {
+    await page.waitForFunction((n) => window.dovadudeComparisons.length >= n, {}, count);
+    await page.waitForFunction(() => document.getElementById("compare-view").dataset.drawn ||
+                                     document.getElementById("compare-view").hidden);
 }
 
 async function chooseSecond(page, file) {
@@ -1210,9 +1182,10 @@ async function chooseSecond(page, file) {
     await chooser.accept([file]);
 }
 
-await test("compare: what the page shows is dovadude-cli diff --json's, field by field",
-           async () => {
+await test("compare: the grouped summary is dovadude-cli diff's, each group opens to its styles; " +
+           "the visible-only switch is diff --visible's", async () => {
     const { page } = await openPage();
+    await page.setViewport({ width: 1280, height: 900 });
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-compare-"));
     const copy = path.join(scratch, "colour-255-copy.ctb");
     fs.copyFileSync(fixture("colour-255.ctb"), copy);
@@ -1225,21 +1198,46 @@ await test("compare: what the page shows is dovadude-cli diff --json's, field by
         await chooseFile(page, first);
         await waitForLoad(page, ++loads);
         await chooseSecond(page, second);
-        await page.waitForFunction((n) => window.dovadudeComparisons.length >= n, {}, ++comparisons);
+        await comparisonShown(page, ++comparisons);
         const what = `${firstName} and ${path.basename(second)}`;
-        const json = cliDiff(first, second);
-        const expected = expectedComparison(json);
+        assertEqual(await page.$eval("#compare-view", (v) => v.hidden), false, `${what}: shown`);
+        const expected = cliGroups(first, second);
         const shown = await shownComparison(page);
-        if (expected.tables[0] instanceof RegExp) {
-            if (!expected.tables[0].test(shown.tables[0]))
-                throw new Error(`${what}: ${shown.tables[0]}`);
-            expected.tables[0] = shown.tables[0];
+        assertEqual(shown.summary, expected.summary || "The tables are the same.", `${what}: summary`);
+        assertEqual(shown.rows, expected.rows, `${what}: groups`);
+        // Each group of several styles opens to them, in table order, and closes again.
+        const buttons = await page.$$eval("#compare-groups button", (b) => b.map((x) => x.textContent));
+        for (const text of buttons) {
+            const at = expected.rows.indexOf(text);
+            const button = (await page.$$("#compare-groups button"))[buttons.indexOf(text)];
+            await button.click();
+            await page.waitForFunction((n) => document.querySelectorAll("#compare-groups li.style")
+                .length === n, {}, expected.names[at].length);
+            const styles = await page.$$eval("#compare-groups li.style", (l) => l.map((li) => li.textContent));
+            assertEqual(styles.map((style) => style.match(/^Style "(.*)"( \(color \d+\))?$/)[1]),
+                        expected.names[at], `${what}: the styles of ${text}`);
+            // The rows are drawn anew: the same entry's button, now open.
+            const opened = (await page.$$("#compare-groups button"))[buttons.indexOf(text)];
+            assertEqual(await opened.evaluate((b) => [b.textContent, b.getAttribute("aria-expanded")]),
+                        [text, "true"], `${what}: opened`);
+            await opened.click();
+            await page.waitForFunction(() => !document.querySelector("#compare-groups li.style"));
         }
-        assertEqual(shown, expected, what);
+        // Only what the list shows, and how many changes that leaves out.
+        if (expected.summary) {
+            await page.click("#compare-visible");
+            const visible = cliGroups(first, second, ["--visible"]);
+            await page.waitForFunction((n) => document.querySelectorAll("#compare-groups li").length === n,
+                                       {}, visible.rows.length);
+            assertEqual((await shownComparison(page)).rows, visible.rows, `${what}: visible only`);
+            const leftOut = /(\d+) changes? not visible/.exec(visible.rows.at(-1) || "");
+            assertEqual(await page.$eval("#compare-visible-text", (t) => t.textContent),
+                        `Only what the list shows (leaves out ${leftOut ? leftOut[1] : 0} ` +
+                        `change${leftOut && leftOut[1] === "1" ? "" : "s"})`, `${what}: switch`);
+        }
         if (firstName === "colour-255.ctb")
             timings[`compare ${path.basename(second)}`] =
                 (await page.evaluate(() => window.dovadudeComparisons.at(-1))).ms;
-        assertEqual(await page.$eval("#compare-view", (v) => v.hidden), false, `${what}: shown`);
         // Leaving the comparison returns to the first table's list.
         await page.click("#compare-back");
         assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, `${what}: left`);
@@ -1263,10 +1261,169 @@ await test("compare: what the page shows is dovadude-cli diff --json's, field by
         document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true,
                                                             clientY: window.innerHeight - 5 }));
     }, input);
-    await page.waitForFunction((n) => window.dovadudeComparisons.length >= n, {}, comparisons + 2);
+    await comparisonShown(page, comparisons + 2);
     assertEqual((await shownComparison(page)).summary,
                 "1 style changed, 0 added, 0 removed; lineweight table unchanged", "dropped");
     fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+});
+
+// The side-by-side rows in view: each row's mark, and its cells with those marked as changed.
+async function sideRows(page) {
+    return page.$$eval("#compare-side-rows tr", (trs) => trs.map((tr) => ({
+        kind: tr.className.replace(" current", ""), current: tr.classList.contains("current"),
+        mark: tr.cells[0].textContent,
+        first: tr.cells[1].textContent, second: tr.cells[14].textContent,
+        changed: [...tr.cells].filter((td) => td.classList.contains("changed"))
+            .map((td) => td.textContent),
+    })));
+}
+
+await test("compare side by side: rows paired by colour number or name, changed cells marked, " +
+           "n and p move between changes; phones get the summary", async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await chooseFile(page, fixture("colour-255.ctb"));
+    await waitForLoad(page, 1);
+    await chooseSecond(page, fixture("colour-255-changed.ctb"));
+    await comparisonShown(page, 1);
+    await page.click("#compare-side-toggle");
+    await page.waitForSelector("#compare-side-rows tr");
+    assertEqual(await page.$eval("#compare-side-toggle", (b) => b.getAttribute("aria-pressed")), "true",
+                "pressed");
+    assertEqual(await page.$eval("#compare-scroll", (s) => s.hidden), true, "summary hidden");
+    const current = async () => (await sideRows(page)).find((row) => row.current);
+    // Keys on the side-by-side view, buttons alike: each change in turn, then back.
+    const steps = [
+        ["n", { mark: "color 5, changed", first: "Color_5", changed: ["60", "560"] }],
+        ["n", { mark: "color 7, changed", first: "Color_7", changed: ["6, 12, 18", "0, 0, 1"] }],
+        ["#compare-next", { mark: "color 10, changed", first: "Color_10",
+                            changed: ["", "Walls, new build"] }],
+        ["n", { mark: "color 10, changed", first: "Color_10", changed: ["", "Walls, new build"] }],
+        ["p", { mark: "color 7, changed", first: "Color_7", changed: ["6, 12, 18", "0, 0, 1"] }],
+        ["#compare-previous", { mark: "color 5, changed", first: "Color_5", changed: ["60", "560"] }],
+    ];
+    for (const [key, expected] of steps) {
+        if (key.startsWith("#"))
+            await page.click(key);
+        else
+            await page.keyboard.press(key);
+        await page.waitForFunction((first) => {
+            const row = document.querySelector("#compare-side-rows tr.current");
+            return row && row.cells[1].textContent === first;
+        }, {}, expected.first);
+        const row = await current();
+        assertEqual({ mark: row.mark, first: row.first, changed: row.changed },
+                    expected, `after ${key}`);
+        assertEqual(row.second, row.first, `${key}: paired by colour number`);
+    }
+    // A change far down is scrolled to; unchanged rows have no mark.
+    const rows = await sideRows(page);
+    assertEqual(rows[0].mark, "color 1", "an unchanged row");
+    // Named tables: paired by name, a removed and an added row marked.
+    await page.click("#compare-back");
+    await chooseFile(page, fixture("named-3.stb"));
+    await waitForLoad(page, 2);
+    await chooseSecond(page, fixture("named-4-renamed.stb"));
+    await comparisonShown(page, 2);
+    await page.click("#compare-side-toggle");
+    await page.waitForSelector("#compare-side-rows tr");
+    assertEqual((await sideRows(page)).map((row) => [row.kind, row.first, row.second]),
+                [["same", "Normal", "Normal"], ["same", "Style 1", "Style 1"],
+                 ["removed", "Style 2", ""], ["added", "", "Style II"], ["added", "", "Style 3"]],
+                "named rows");
+    // With only what the list shows, n passes over a change no column shows.
+    await page.click("#compare-back");
+    await chooseSecond(page, fixture("named-3-hidden.stb"));
+    await comparisonShown(page, 3);
+    await page.click("#compare-side-toggle");
+    await page.waitForSelector("#compare-side-rows tr");
+    for (const [visibleOnly, expected] of [[true, "No changes"], [false, "Change 1 of 1"]]) {
+        if (await page.$eval("#compare-visible", (box) => box.checked) !== visibleOnly)
+            await page.click("#compare-visible");
+        await page.focus("#compare-side");
+        await page.keyboard.press("n");
+        await page.waitForFunction((text) => document.getElementById("status").textContent === text,
+                                   {}, expected);
+    }
+    assertEqual((await current()).mark, "changed (not in the list)", "the hidden change");
+    // A phone's width: the summary alone, without the side-by-side controls.
+    await page.setViewport({ width: 390, height: 844 });
+    await page.waitForFunction(() => !document.getElementById("compare-scroll").hidden);
+    const narrow = await page.evaluate(() => ({
+        side: document.getElementById("compare-side").hidden,
+        toggle: getComputedStyle(document.getElementById("compare-side-toggle")).display,
+        next: getComputedStyle(document.getElementById("compare-next")).display,
+        rows: [...document.querySelectorAll("#compare-groups li")].map((li) => li.textContent),
+    }));
+    assertEqual(narrow, { side: true, toggle: "none", next: "none",
+                          rows: cliGroups(fixture("named-3.stb"), fixture("named-3-hidden.stb")).rows },
+                "narrow");
+    await page.close();
+});
+
+// Two 100,000-style tables: the comparison runs in a worker of its own, so the list answers while
+// it runs; a second comparison or leaving the view stops it. Measured, not timed.
+await test("compare of 100,000 styles: in a worker, cancellable, drawn in view only; measured",
+           async () => {
+    const { page } = await openPage();
+    await chooseFile(page, fixture("named-100000.stb"));
+    await waitForLoad(page, 1);
+    const [first, second] = [fixture("named-100000.stb"), fixture("named-100000-changed.stb")];
+    // Left at once: cancelled, the list back, nothing shown later.
+    await chooseSecond(page, second);
+    await page.waitForSelector("#compare-back", { visible: true });
+    await page.click("#compare-back");
+    await page.waitForFunction(() => window.dovadudeComparisons.length >= 1);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons[0].outcome), "cancelled",
+                "left while comparing");
+    assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, "the list is back");
+    // Loading a table while a comparison runs ends it.
+    await chooseSecond(page, second);
+    await chooseFile(page, fixture("named-3.stb"));
+    await waitForLoad(page, 2);
+    await page.waitForFunction(() => window.dovadudeComparisons.length >= 2);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons[1].outcome), "cancelled",
+                "a table loaded while comparing");
+    await chooseFile(page, first);
+    await waitForLoad(page, 3);
+    // A second comparison cancels the first one. The page's longest task meanwhile is noted.
+    await page.evaluate(() => {
+        window.longestTask = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries())
+                window.longestTask = Math.max(window.longestTask, entry.duration);
+        }).observe({ type: "longtask" });
+    });
+    await chooseSecond(page, second);
+    await chooseSecond(page, second);
+    await comparisonShown(page, 4);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons.slice(2).map((c) => c.outcome)),
+                ["cancelled", "compared"], "the first cancelled by the second");
+    timings.compare100000 = Math.round(await page.evaluate(() => window.dovadudeComparisons[3].ms));
+    timings.compare100000LongestPageTask = Math.round(await page.evaluate(() => window.longestTask));
+    const expected = cliGroups(first, second);
+    assertEqual(await shownComparison(page), { summary: expected.summary, rows: expected.rows },
+                "the groups");
+    // The largest group opens to its 99,999 styles, of which only those in view are drawn; the
+    // last is there at the end.
+    const buttons = await page.$$("#compare-groups button");
+    await buttons.at(-1).click();
+    await page.waitForFunction(() => document.querySelectorAll("#compare-groups li.style").length > 0);
+    const drawn = await page.$$eval("#compare-groups li", (l) => l.length);
+    if (drawn > 100)
+        throw new Error(`${drawn} rows drawn`);
+    await page.$eval("#compare-scroll", (view) => { view.scrollTop = view.scrollHeight; });
+    await page.waitForFunction((name) => [...document.querySelectorAll("#compare-groups li")]
+        .at(-1).textContent === `Style "${name}"`, {}, expected.names.at(-1).at(-1));
+    // Side by side, the last change is a row added at the end.
+    await page.click("#compare-side-toggle");
+    await page.waitForSelector("#compare-side-rows tr");
+    await page.$eval("#compare-side", (view) => { view.scrollTop = view.scrollHeight; });
+    await page.waitForFunction(() => {
+        const last = [...document.querySelectorAll("#compare-side-rows tr")].at(-1);
+        return last && last.className === "added" && last.cells[14].textContent === "Style 5000 new";
+    });
     await page.close();
 });
 

@@ -13,6 +13,7 @@
 #include <dlgs.h>
 #include <winspool.h>
 
+#include "ColumnWidths.h"
 #include "DialogActions.h"
 #include "DialogDriver.h"
 #include "DialogExtras.h"
@@ -21,6 +22,7 @@
 #include "ProgramRun.h"
 #include "Resource.h"
 #include "SampleTables.h"
+#include "StyleColumns.h"
 #include "StyleFilter.h"
 #include "Win32DialogWindow.h"
 #include "Win32ListPrint.h"
@@ -72,6 +74,16 @@ int SystemMenuCommandOf(HWND dialog, const std::wstring& text) {
             return static_cast<int>(::GetMenuItemID(menu, static_cast<UINT>(position)));
     }
     return -1;
+}
+
+// A value the program keeps under its Window key; empty when there is none.
+std::wstring KeptWindowSetting(const wchar_t* name) {
+    wchar_t value[256] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, (SettingsKey() + L"\\Window").c_str(), name,
+                       RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return {};
+    return value;
 }
 
 // The popup menu the dialog's thread shows now.
@@ -391,14 +403,7 @@ TEST(Win32Actions, PrintWritesEveryPageToAFileWhereThePrinterCan) {
 TEST(Win32Settings, TheWindowOpensWhereItWasClosed) {
     const std::wstring key = SettingsKey();
     EXPECT_NE(key.find(L"Software\\Local AppWizard-Generated Applications\\"), std::wstring::npos);
-    const auto kept = [&] {
-        wchar_t value[256] = {};
-        DWORD size = sizeof value;
-        if (::RegGetValueW(HKEY_CURRENT_USER, (key + L"\\Window").c_str(), L"Placement",
-                           RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-            return std::wstring();
-        return std::wstring(value);
-    };
+    const auto kept = [] { return KeptWindowSetting(L"Placement"); };
     const auto keep = [&](const std::wstring& text) {
         ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Window").c_str(), L"Placement", REG_SZ,
                           text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -462,6 +467,58 @@ TEST(Win32Settings, TheWindowOpensWhereItWasClosed) {
             },
             {}, true);
     }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// Until the user drags a divider the columns fit their titles and the table's texts, and nothing
+// is kept; widths the user set are kept beside the window's place and win in the next run.
+TEST(Win32Settings, ColumnWidthsFitUntilTheUserSetsThem) {
+    const std::wstring key = SettingsKey();
+    const auto kept = [] { return KeptWindowSetting(L"ColumnWidths"); };
+    const auto widthsOf = [](HWND list) {
+        std::vector<int> widths;
+        for (int column = 0; column < 13; ++column)
+            widths.push_back(static_cast<int>(
+                ::SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)));
+        return widths;
+    };
+    const std::vector<std::u16string> table{Fixture("office-pens.stb")};
+    // Runs the program on the table and hands its list, once filled, to `step`.
+    const auto run = [&](const std::function<void(HWND list)>& step, bool bKeepSettings) {
+        CTestUi ui;
+        RunProgram(
+            ui,
+            [&](HWND dialog, DWORD) {
+                const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+                ASSERT_TRUE(
+                    WaitFor([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0; }));
+                step(list);
+                ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            },
+            table, bKeepSettings);
+    };
+
+    std::vector<int> fitted;
+    run(
+        [&](HWND list) {
+            fitted = widthsOf(list);
+            for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
+                const std::wstring title = Wide(StyleColumns[column].m_strTitle);
+                const int text = static_cast<int>(::SendMessageW(
+                    list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str())));
+                EXPECT_GT(fitted[column], text) << column;
+            }
+        },
+        false);
+    EXPECT_LT(std::accumulate(fitted.begin(), fitted.end(), 0), 13 * 120);
+    EXPECT_EQ(kept(), L"");
+
+    run([&](HWND list) { ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(231, 0)); }, true);
+    std::vector<int> chosen = fitted;
+    chosen[1] = 231;
+    EXPECT_EQ(kept(), Wide(ui::FormatColumnWidths(chosen)));
+
+    run([&](HWND list) { EXPECT_EQ(widthsOf(list), chosen); }, true);
     ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 

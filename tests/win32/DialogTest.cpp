@@ -162,6 +162,9 @@ void ExpectColumnsAndIcons(HWND dialog) {
     const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
     ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
               static_cast<LRESULT>(StyleColumns.size()));
+    // With no table yet each column is as wide as its whole title needs, narrower in all than
+    // the 13 times 120 pixels of old.
+    int total = 0;
     for (std::size_t i = 0; i < StyleColumns.size(); ++i) {
         wchar_t title[260] = {};
         HDITEMW item{};
@@ -170,11 +173,15 @@ void ExpectColumnsAndIcons(HWND dialog) {
         item.cchTextMax = 260;
         ::SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
         EXPECT_EQ(std::wstring(title), Wide(StyleColumns[i].m_strTitle));
-        EXPECT_EQ(item.cxy, StyleColumns[i].m_nWidth);
+        EXPECT_GT(item.cxy,
+                  ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title)))
+            << i;
+        total += item.cxy;
         if (i > 0) { // the first column of a list view is always left-aligned
             EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, HDF_CENTER) << i;
         }
     }
+    EXPECT_LT(total, 13 * 120);
     EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
 
     const auto icon = reinterpret_cast<LRESULT>(

@@ -84,6 +84,16 @@
         return response.arrayBuffer().then(WebAssembly.compile);
     }
 
+    // The first request of a new worker: the compiled core, and the code page the list reads in.
+    function initRequest() {
+        const params = new URLSearchParams(location.search);
+        return { type: "init", module: wasmModule, language: navigator.language || "",
+                 codePage: params.get("codepage") || "" };
+    }
+
+    // A worker of its own for a part of the page (compare.js), which that part may end at any time.
+    const newWorker = () => new Worker(workerUrl);
+
     function startWorker() {
         worker = new Worker(workerUrl);
         worker.onmessage = (event) => {
@@ -111,11 +121,7 @@
             for (const entry of entries)
                 entry.resolve({ id: entry.request.id, crashed: true });
         };
-        const params = new URLSearchParams(location.search);
-        return post({
-            type: "init", module: wasmModule, language: navigator.language || "",
-            codePage: params.get("codepage") || "",
-        });
+        return post(initRequest());
     }
 
     // A new worker has no table: the one the list shows is loaded into it again from its file,
@@ -1091,7 +1097,7 @@
 
     window.dovadude = {
         ui, list, post, rowAt, render, fillStyleList, showListStatus, showMessage, announce, showView, views, hooks, ready, versioned,
-        downloadName, save, core: () => core,
+        downloadName, save, core: () => core, newWorker, initRequest,
     };
 
     async function start() {

@@ -100,15 +100,40 @@ function copy(id, indexes) {
     postMessage({ id, text: withIndexes(indexes, (pointer, count) => core.copy(pointer, count)) });
 }
 
-// Both files loaded and compared by the core; each load's outcome, and the comparison when both
-// loaded.
+// Both files loaded and compared by the core, which keeps them for the requests of the compare
+// view that follow; each load's outcome, and the comparison when both loaded.
 function compareFiles(id, first, second) {
     const before = [first, second].map((file) => core.outcomeBeforeReading(file.size));
     if (before.some((outcome) => outcome !== loaded))
         return postMessage({ id, first: before[0], second: before[1] });
     const result = core.compare(fileReader(first), fileReader(second));
+    const groupSizes = result.diff ? core.groupSizes().slice() : new Uint32Array(0);
+    core.release();
     postMessage({ id, first: result.first, second: result.second,
-                  outOfMemory: result.outOfMemory, diff: result.diff });
+                  outOfMemory: result.outOfMemory, diff: result.diff, groupSizes },
+                [groupSizes.buffer]);
+}
+
+// What the compare view draws of the comparison the core holds: each part asked for, in order.
+function compared(id, parts) {
+    const replies = parts.map((part) => {
+        if (part.kind === "groups")
+            return core.comparedGroups(part.start, part.count);
+        if (part.kind === "lineweights")
+            return core.comparedLineweights(part.start, part.count);
+        if (part.kind === "styles")
+            return core.comparedStyles(part.which, part.start, part.count);
+        if (part.kind === "rows") {
+            const rows = core.comparedRows(part.start, part.count);
+            return { cells: rows.cells.slice(), cellEnds: rows.cellEnds.slice(),
+                     kinds: rows.kinds.slice(), changed: rows.changed.slice() };
+        }
+        if (part.kind === "changed-rows")
+            return core.changedRows(part.visibleOnly).slice();
+        return null;
+    });
+    core.release();
+    postMessage({ id, parts: replies });
 }
 
 // Pages `first` to `first + count - 1` of the chart that the page numbers `ticket`, as the bytes
@@ -165,8 +190,10 @@ async function serve(request) {
             const description = core.describe();
             loaded = description.loadedOutcome;
             postMessage({ id: request.id, core: description, codePage });
-            core.warmUp();
-            postMessage({ warm: true });
+            if (request.warmUp !== false) {
+                core.warmUp();
+                postMessage({ warm: true });
+            }
         } else if (request.type === "load") {
             load(request.id, request.file, request.firstRows || 0);
         } else if (request.type === "rows") {
@@ -186,6 +213,8 @@ async function serve(request) {
             postMessage({ id: request.id, status: core.status(request.shown) });
         } else if (request.type === "compare") {
             compareFiles(request.id, request.first, request.second);
+        } else if (request.type === "compared") {
+            compared(request.id, request.parts);
         } else if (request.type === "chart") {
             chart(request.id, request);
         } else if (request.type === "chart-close") {

@@ -1,0 +1,115 @@
+#include "ChartSave.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <new>
+
+#include "ChartCommand.h"
+#include "TextFile.h"
+#include "Utf8.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::array<FileFilter, 3> kFilters{{
+    {u"PDF (*.pdf)", u"*.pdf"},
+    {u"SVG, a file per page (*.svg)", u"*.svg"},
+    {u"PNG, a file per page (*.png)", u"*.png"},
+}};
+constexpr std::array<chart::ChartFormat, 3> kFormats{
+    chart::ChartFormat::Pdf, chart::ChartFormat::Svg, chart::ChartFormat::Png};
+constexpr std::array<const char*, 3> kFormatNames{"pdf", "svg", "png"};
+constexpr std::array<std::u16string_view, 3> kExtensions{u".pdf", u".svg", u".png"};
+
+std::u16string PathText(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return path.u16string();
+#else
+    return presentation::FromUtf8(path.string());
+#endif
+}
+
+char16_t Lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+} // namespace
+
+std::span<const FileFilter> ChartFileFilters() {
+    // The formats are listed in the order of kFilters; a build without PDF starts at SVG and
+    // one without PNG ends before it.
+    const std::size_t first = chart::ChartFormatBuiltIn(chart::ChartFormat::Pdf) ? 0 : 1;
+    const std::size_t last = chart::ChartFormatBuiltIn(chart::ChartFormat::Png) ? 3 : 2;
+    return std::span<const FileFilter>(kFilters).subspan(first, last - first);
+}
+
+chart::ChartFormat ChartFormatOf(std::u16string_view path) {
+    const std::size_t dot = path.find_last_of(u'.');
+    const std::size_t slash = path.find_last_of(u"/\\");
+    if (dot != std::u16string_view::npos && (slash == std::u16string_view::npos || dot > slash)) {
+        std::u16string extension;
+        for (const char16_t c : path.substr(dot))
+            extension += Lower(c);
+        for (std::size_t n = 0; n < kFormats.size(); ++n)
+            if (extension == kExtensions[n] && chart::ChartFormatBuiltIn(kFormats[n]))
+                return kFormats[n];
+    }
+    return chart::ChartFormatBuiltIn(chart::ChartFormat::Pdf) ? chart::ChartFormat::Pdf
+                                                              : chart::ChartFormat::Svg;
+}
+
+ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat format,
+                     const std::filesystem::path& target, std::u16string_view shown) {
+    cli::ChartOptions options;
+    options.format = kFormatNames[static_cast<std::size_t>(
+        std::find(kFormats.begin(), kFormats.end(), format) - kFormats.begin())];
+    // The first failure is told; notes (pages an earlier chart left) after a success.
+    std::u16string failure;
+    std::u16string notes;
+    // A page's file beside the chosen one is named as the user would see it.
+    const auto shownName = [&](const std::filesystem::path& file) {
+        return file == target ? std::u16string(shown) : PathText(file);
+    };
+    const cli::ChartFiles files{
+        nullptr,
+        [&](const std::filesystem::path& file,
+            const std::function<bool(const cli::TextSink&)>& produce) {
+            CTextFile out;
+            const FileErrorCause cause = out.OpenReplacing(file);
+            if (cause != FileErrorCause::None) {
+                failure = FileErrorText(cause, shownName(file));
+                return 1;
+            }
+            bool written = false;
+            try {
+                written =
+                    produce([&out](std::string_view bytes) { return out.WriteString(bytes); });
+            } catch (const std::bad_alloc&) {
+                written = false;
+            }
+            if (!written || !out.Close()) {
+                failure = FileErrorText(FileErrorCause::DiskFull, shownName(file));
+                return 1;
+            }
+            return 0;
+        },
+        [&](const std::filesystem::path& file, std::string_view message) {
+            notes += shownName(file) + u": " + presentation::FromUtf8(message) + u"\n";
+        }};
+    try {
+        cli::WriteChart(options, target, layout, files);
+    } catch (const std::bad_alloc&) {
+        if (failure.empty())
+            failure = FileErrorText(FileErrorCause::DiskFull, shown);
+    }
+    if (!failure.empty())
+        return {failure, true};
+    // A message box ends its text itself.
+    while (!notes.empty() && notes.back() == u'\n')
+        notes.pop_back();
+    return {notes, false};
+}
+
+} // namespace ui
