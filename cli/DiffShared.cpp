@@ -46,7 +46,7 @@ bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::o
             return true;
     } catch (const std::bad_alloc&) {
         table = CPlotStyleTable();
-        failure = {plotstyle::LoadOutcome::NotPlotStyleTable, {}};
+        failure = LoadFailure::OutOfMemory();
     }
     err << ProgramName << ": " << Shown(path) << ": " << TerminalText(failure.Text()) << '\n';
     return false;
