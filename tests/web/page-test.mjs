@@ -1294,14 +1294,19 @@ await test("compare side by side: rows paired by colour number or name, changed 
     assertEqual(await page.$eval("#compare-scroll", (s) => s.hidden), true, "summary hidden");
     const current = async () => (await sideRows(page)).find((row) => row.current);
     // Keys on the side-by-side view, buttons alike: each change in turn, then back.
+    // A lineweight read from the changed custom table changes the cell without a field changing.
+    const lineweight = (n) => ({ mark: `color ${n}, changed`, first: `Color_${n}`,
+                                 changed: ["0.0020\"", "0.3957\""] });
     const steps = [
+        ["n", lineweight(3)],
         ["n", { mark: "color 5, changed", first: "Color_5", changed: ["60", "560"] }],
         ["n", { mark: "color 7, changed", first: "Color_7", changed: ["6, 12, 18", "0, 0, 1"] }],
         ["#compare-next", { mark: "color 10, changed", first: "Color_10",
                             changed: ["", "Walls, new build"] }],
-        ["n", { mark: "color 10, changed", first: "Color_10", changed: ["", "Walls, new build"] }],
-        ["p", { mark: "color 7, changed", first: "Color_7", changed: ["6, 12, 18", "0, 0, 1"] }],
-        ["#compare-previous", { mark: "color 5, changed", first: "Color_5", changed: ["60", "560"] }],
+        ["n", lineweight(31)],
+        ["p", { mark: "color 10, changed", first: "Color_10", changed: ["", "Walls, new build"] }],
+        ["#compare-previous", { mark: "color 7, changed", first: "Color_7",
+                                changed: ["6, 12, 18", "0, 0, 1"] }],
     ];
     for (const [key, expected] of steps) {
         if (key.startsWith("#"))
@@ -1317,9 +1322,9 @@ await test("compare side by side: rows paired by colour number or name, changed 
                     expected, `after ${key}`);
         assertEqual(row.second, row.first, `${key}: paired by colour number`);
     }
-    // A change far down is scrolled to; unchanged rows have no mark.
+    // Unchanged rows have no mark.
     const rows = await sideRows(page);
-    assertEqual(rows[0].mark, "color 1", "an unchanged row");
+    assertEqual(rows.find((row) => row.first === "Color_8").mark, "color 8", "an unchanged row");
     // Named tables: paired by name, a removed and an added row marked.
     await page.click("#compare-back");
     await chooseFile(page, fixture("named-3.stb"));
@@ -1330,7 +1335,7 @@ await test("compare side by side: rows paired by colour number or name, changed 
     await page.waitForSelector("#compare-side-rows tr");
     assertEqual((await sideRows(page)).map((row) => [row.kind, row.first, row.second]),
                 [["same", "Normal", "Normal"], ["same", "Style 1", "Style 1"],
-                 ["removed", "Style 2", ""], ["added", "", "Style II"], ["added", "", "Style 3"]],
+                 ["added", "", "Style II"], ["added", "", "Style 3"], ["removed", "Style 2", ""]],
                 "named rows");
     // With only what the list shows, n passes over a change no column shows.
     await page.click("#compare-back");
@@ -1416,14 +1421,27 @@ await test("compare of 100,000 styles: in a worker, cancellable, drawn in view o
     await page.$eval("#compare-scroll", (view) => { view.scrollTop = view.scrollHeight; });
     await page.waitForFunction((name) => [...document.querySelectorAll("#compare-groups li")]
         .at(-1).textContent === `Style "${name}"`, {}, expected.names.at(-1).at(-1));
-    // Side by side, the last change is a row added at the end.
+    // Side by side with only what the list shows, the changes come in turn: the renamed style's
+    // rows among them, and the last row at the end of the view.
     await page.click("#compare-side-toggle");
     await page.waitForSelector("#compare-side-rows tr");
+    await page.click("#compare-visible");
+    await page.focus("#compare-side");
+    const changes = [];
+    while (changes.length < 4) {
+        await page.keyboard.press("n");
+        await page.waitForFunction((n) => document.getElementById("status").textContent ===
+            `Change ${n} of 5885`, {}, changes.length + 1);
+        changes.push(await page.$eval("#compare-side-rows tr.current", (tr) =>
+            [tr.className, tr.cells[1].textContent, tr.cells[14].textContent]));
+    }
+    assertEqual(changes, [["changed current", "Style 3", "Style 3"],
+                          ["added current", "", "Style 10 new"],
+                          ["removed current", "Style 10", ""],
+                          ["changed current", "Style 20", "Style 20"]], "the first changes");
     await page.$eval("#compare-side", (view) => { view.scrollTop = view.scrollHeight; });
-    await page.waitForFunction(() => {
-        const last = [...document.querySelectorAll("#compare-side-rows tr")].at(-1);
-        return last && last.className === "added" && last.cells[14].textContent === "Style 5000 new";
-    });
+    await page.waitForFunction(() => [...document.querySelectorAll("#compare-side-rows tr")].at(-1)
+        .cells[1].textContent === "Style 99999");
     await page.close();
 });
 
