@@ -9,6 +9,7 @@
 #include "DovadudeUi.h"
 #include "FileNameAnswers.h"
 #include "Win32ChartWindow.h"
+#include "Win32CompareTool.h"
 #include "Win32PrintTool.h"
 
 // The per-user registry root that the program names for its settings at start-up.
@@ -42,7 +43,7 @@ public:
     std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
     void WriteSetting(std::u16string_view key, std::u16string_view value) override;
 
-    // Print… and Pen chart… have tools of this layer's own; Compare with… comes later.
+    // Print…, Compare with… and Pen chart… have tools of this layer's own.
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
     CWin32PrintTool& PrintTool() { return m_printTool; }
     CWin32ChartTool& ChartTool() { return m_chartTool; }
@@ -79,4 +80,5 @@ private:
     ui::CFileNameAnswers m_fileNameAnswers;
     CWin32PrintTool m_printTool{*this};
     CWin32ChartTool m_chartTool{*this};
+    CWin32CompareTool m_compareTool{*this};
 };
