@@ -29,8 +29,8 @@ public:
     int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override;
     void ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
                      ui::MessageIcon icon) override;
-    std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
-                                              const ui::FileDialogRequest& request) override;
+    std::optional<ui::ChosenFile> ChooseFile(ui::IDialogWindow* owner,
+                                             const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
     void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
     std::u16string FullPathName(std::u16string_view path) const override;
@@ -47,8 +47,10 @@ public:
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
     CWin32PrintTool& PrintTool() { return m_printTool; }
     CWin32ChartTool& ChartTool() { return m_chartTool; }
-    // ShowMessage and GetFileName over a window of the layer's own, such as the chart's.
+    // ShowMessage, ChooseFile and GetFileName over a window of the layer's own, such as the
+    // chart's.
     void ShowMessageOver(HWND owner, std::u16string_view text, ui::MessageIcon icon);
+    std::optional<ui::ChosenFile> ChooseFileOver(HWND owner, const ui::FileDialogRequest& request);
     std::optional<std::u16string> GetFileNameOver(HWND owner, const ui::FileDialogRequest& request);
     // The registry key of the application's settings, below HKEY_CURRENT_USER.
     std::wstring SettingsKeyPath() const;
