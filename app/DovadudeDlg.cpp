@@ -118,7 +118,7 @@ std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown) 
 }
 
 std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
-                                 plotstyle::LoadOutcome outcome) {
+                                 plotstyle::LoadOutcome outcome, plotstyle::LoadDamage damage) {
     const std::size_t slash = shownPath.find_last_of(u"/\\");
     std::u16string detail(slash == std::u16string_view::npos ? shownPath
                                                              : shownPath.substr(slash + 1));
@@ -139,6 +139,8 @@ std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::files
             reason = std::generic_category().message(EACCES);
     } else if (outcome == plotstyle::LoadOutcome::CannotCreateMapping) {
         reason = "empty file";
+    } else if (outcome == plotstyle::LoadOutcome::NotPlotStyleTable) {
+        reason = plotstyle::LoadDamageReason(damage);
     }
     if (!reason.empty()) {
         detail += u" (";
@@ -316,14 +318,15 @@ void CDovadudeDlg::OpenPlotStyleFile(const std::u16string& path) {
 
 bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
     plotstyle::LoadOutcome outcome;
+    plotstyle::LoadDamage damage = plotstyle::LoadDamage::None;
     {
         const CListRoomInBudget room;
-        outcome =
-            plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable, m_nCodePage);
+        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(path), m_plotStyleTable, m_nCodePage,
+                                               &damage);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
         m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
-                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome),
+                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome, damage),
                                    ui::MessageIcon::Warning);
         return false;
     }
@@ -352,9 +355,11 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->ResumeDrawing();
     UpdateStatusLine();
     if (!filled)
-        m_ui.ShowMessage(m_pWindow,
-                         plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
-                         ui::MessageIcon::Warning);
+        m_ui.ShowMessageWithDetail(
+            m_pWindow, plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
+            LoadFailureDetail(m_strLoadedPath, {}, plotstyle::LoadOutcome::NotPlotStyleTable,
+                              plotstyle::LoadDamage::TooMuchMemory),
+            ui::MessageIcon::Warning);
 }
 
 void CDovadudeDlg::OnBnClickedOutput() {

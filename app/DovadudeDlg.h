@@ -110,9 +110,10 @@ inline constexpr std::u16string_view kNotAvailableText =
 std::u16string StatusLineText(const CPlotStyleTable& table, std::size_t nShown);
 
 // The detail of a failed load's message: the file's name and, where it is known, why
-// ("office.ctb (No such file or directory)").
+// ("office.ctb (No such file or directory)", "office.ctb (the compressed data ends early)").
 std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::filesystem::path& path,
-                                 plotstyle::LoadOutcome outcome);
+                                 plotstyle::LoadOutcome outcome,
+                                 plotstyle::LoadDamage damage = plotstyle::LoadDamage::None);
 
 // What "About Dovadude" says: the version, the support address and the licence.
 std::u16string AboutText();

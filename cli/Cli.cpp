@@ -72,10 +72,6 @@ void Report(std::ostream& err, std::string_view file, std::string_view message) 
     err << ProgramName << ": " << cli::TerminalText(file) << ": " << message << '\n';
 }
 
-void ReportOutcome(std::ostream& err, std::string_view file, plotstyle::LoadOutcome outcome) {
-    Report(err, file, plotstyle::LoadOutcomeMessageUtf8(outcome));
-}
-
 // How messages name the file an argument stands for.
 std::string_view ShownName(const std::string& file) {
     return file == cli::StandardInputName ? cli::StandardInputShown : std::string_view(file);
@@ -87,7 +83,7 @@ int WithinMemory(const std::string& file, std::ostream& err, const std::function
     try {
         return command();
     } catch (const std::bad_alloc&) {
-        ReportOutcome(err, ShownName(file), plotstyle::LoadOutcome::NotPlotStyleTable);
+        Report(err, ShownName(file), cli::LoadFailure::OutOfMemory().Text());
         return ExitFileFailed;
     }
 }

@@ -7,7 +7,6 @@
 #include "DiffFolders.h"
 #include "DiffJson.h"
 #include "DiffShared.h"
-#include "DiffText.h"
 #include "TableInput.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,6 @@
 
 #include "DiffJson.h"
 #include "DiffShared.h"
-#include "DiffText.h"
 #include "TerminalText.h"
 
 namespace fs = std::filesystem;

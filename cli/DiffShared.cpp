@@ -1,6 +1,5 @@
 #include "DiffShared.h"
 
-#include <array>
 #include <cmath>
 #include <new>
 #include <sstream>
@@ -27,31 +26,12 @@ std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string_view NonFiniteText(double value) {
-    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
-}
-
 Json RealJson(double value) {
     return std::isfinite(value) ? Json(value) : Json(NonFiniteText(value));
 }
 
-std::string RealText(double value) {
-    return std::isfinite(value) ? Dump(value) : std::string(NonFiniteText(value));
-}
-
-std::string_view ChangeName(compare::StyleChange change) {
-    static constexpr std::array<std::string_view, 3> Names = {"changed", "removed", "added"};
-    return Names[static_cast<std::size_t>(change)];
-}
-
-std::optional<std::size_t> ColorNumber(const compare::CStyleRef& style,
-                                       const CPlotStyleTable& first,
-                                       const CPlotStyleTable& second) {
-    if (style.m_change != compare::StyleChange::Added && compare::IsColorDependent(first))
-        return style.m_nFirst + 1;
-    if (style.m_change != compare::StyleChange::Removed && compare::IsColorDependent(second))
-        return style.m_nSecond + 1;
-    return std::nullopt;
+void WriteFilesDiffer(const fs::path& first, const fs::path& second, std::ostream& out) {
+    out << "Files " << Shown(first) << " and " << Shown(second) << " differ\n";
 }
 
 namespace {
@@ -66,7 +46,7 @@ bool Load(const fs::path& path, std::istream* in, CPlotStyleTable& table, std::o
             return true;
     } catch (const std::bad_alloc&) {
         table = CPlotStyleTable();
-        failure = {plotstyle::LoadOutcome::NotPlotStyleTable, {}};
+        failure = LoadFailure::OutOfMemory();
     }
     err << ProgramName << ": " << Shown(path) << ": " << TerminalText(failure.Text()) << '\n';
     return false;

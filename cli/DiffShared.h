@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "ChangeGroups.h"
+#include "ChangeText.h"
 #include "PlotStyleTable.h"
 #include "StyleFields.h"
 #include "TableDiff.h"
@@ -31,6 +32,16 @@ using compare::FieldValue;
 using compare::StyleChange;
 using compare::StyleFields;
 using compare::Visibility;
+using compare::text::ChangeName;
+using compare::text::ColorNumber;
+using compare::text::DetailForm;
+using compare::text::DetailOptions;
+using compare::text::Details;
+using compare::text::IsColorField;
+using compare::text::NonFiniteText;
+using compare::text::RealText;
+using compare::text::Summary;
+using compare::text::WriteDetails;
 
 constexpr int ExitSame = 0;
 constexpr int ExitDifferent = 1;
@@ -49,27 +60,19 @@ std::string Shown(const std::filesystem::path& path);
 std::string Dump(const Json& value);
 
 // JSON has no infinities; they read as the strings `dovadude-cli json` writes.
-std::string_view NonFiniteText(double value);
 Json RealJson(double value);
-// The shortest text that reads back as the same double.
-std::string RealText(double value);
 
-// Whether the field holds a colour, written in the colour form.
-inline bool IsColorField(const CStyleField& field) {
-    return field.m_strKey == "color" || field.m_strKey == "mode_color";
+// The form that diff's options ask for.
+template <typename Options> DetailOptions DetailsFor(const Options& options) {
+    return {options.byStyle ? DetailForm::ByStyle
+            : options.stat  ? DetailForm::Stat
+                            : DetailForm::Grouped,
+            options.visible, options.colored};
 }
 
-std::string_view ChangeName(compare::StyleChange change);
-
-// The style's colour, for the table it comes from when that table is colour-dependent.
-std::optional<std::size_t> ColorNumber(const compare::CStyleRef& style,
-                                       const CPlotStyleTable& first, const CPlotStyleTable& second);
-inline std::optional<std::size_t> ColorNumber(const compare::CStyleDiff& style,
-                                              const CPlotStyleTable& first,
-                                              const CPlotStyleTable& second) {
-    return ColorNumber(compare::CStyleRef{style.m_change, style.m_nFirst, style.m_nSecond}, first,
-                       second);
-}
+// "Files A and B differ", as diff -q says it.
+void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,
+                      std::ostream& out);
 
 // Loads both files, each telling the user why it failed. Nothing is left for standard output when
 // either fails. A path of "-" is read from `in`. The texts are read in `codePage`.

@@ -46,12 +46,15 @@ std::string OpenFailureReason(const fs::path& path) {
     return fd < 0 ? std::generic_category().message(openError) : std::string();
 }
 
-std::string FailureReason(const fs::path& path, plotstyle::LoadOutcome outcome) {
+std::string FailureReason(const fs::path& path, plotstyle::LoadOutcome outcome,
+                          plotstyle::LoadDamage damage) {
     switch (outcome) {
     case plotstyle::LoadOutcome::CannotOpen:
         return OpenFailureReason(path);
     case plotstyle::LoadOutcome::CannotCreateMapping:
         return "empty file";
+    case plotstyle::LoadOutcome::NotPlotStyleTable:
+        return std::string(plotstyle::LoadDamageReason(damage));
     default:
         return {};
     }
@@ -84,14 +87,15 @@ bool LoadStandardInput(std::istream& in, CPlotStyleTable& table, LoadFailure& fa
         piece = std::span<const unsigned char>(slice.data(), count);
         return plotstyle::LoadOutcome::Loaded;
     };
+    plotstyle::LoadDamage damage = plotstyle::LoadDamage::None;
     const plotstyle::LoadOutcome outcome =
-        plotstyle::LoadPlotStylePieces(nextPiece, table, codePage);
+        plotstyle::LoadPlotStylePieces(nextPiece, table, codePage, &damage);
     if (unreadable)
         failure = {plotstyle::LoadOutcome::CannotMapView, "cannot read standard input"};
     else if (outcome == plotstyle::LoadOutcome::CannotCreateMapping)
         failure = {plotstyle::LoadOutcome::NotPlotStyleTable, "empty input"};
     else
-        failure = {outcome, {}};
+        failure = {outcome, std::string(plotstyle::LoadDamageReason(damage))};
     return outcome == plotstyle::LoadOutcome::Loaded;
 }
 
@@ -104,14 +108,21 @@ std::string LoadFailure::Text() const {
     return text;
 }
 
+LoadFailure LoadFailure::OutOfMemory() {
+    return {plotstyle::LoadOutcome::NotPlotStyleTable,
+            std::string(plotstyle::LoadDamageReason(plotstyle::LoadDamage::TooMuchMemory))};
+}
+
 bool LoadTable(const fs::path& path, std::istream& in, CPlotStyleTable& table, LoadFailure& failure,
                unsigned codePage) {
     if (IsStandardInput(path))
         return LoadStandardInput(in, table, failure, codePage);
-    const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStyleFile(path, table, codePage);
+    plotstyle::LoadDamage damage = plotstyle::LoadDamage::None;
+    const plotstyle::LoadOutcome outcome =
+        plotstyle::LoadPlotStyleFile(path, table, codePage, &damage);
     if (outcome == plotstyle::LoadOutcome::Loaded)
         return true;
-    failure = {outcome, FailureReason(path, outcome)};
+    failure = {outcome, FailureReason(path, outcome, damage)};
     return false;
 }
 

@@ -27,6 +27,9 @@ struct LoadFailure {
     std::string reason; // empty when there is nothing to add
 
     std::string Text() const;
+
+    // A table that needs more memory than there is, told as the loader tells one over its budget.
+    static LoadFailure OutOfMemory();
 };
 
 // Loads the table at `path`, or from `in` when the path is "-". On failure the table is left as

@@ -2,35 +2,7 @@
 
 #include <algorithm>
 
-#include "ShownCharacter.h"
-#include "Utf8.h"
-
 namespace cli {
-
-namespace {
-
-constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
-
-} // namespace
-
-std::string TerminalText(std::string_view bytes) {
-    std::string shown;
-    shown.reserve(bytes.size());
-    while (!bytes.empty()) {
-        char32_t cp = 0;
-        const std::size_t length = presentation::WellFormedSequence(bytes, cp);
-        if (length == 0 || IsControlOrDirection(cp))
-            shown += Replacement;
-        else
-            shown += bytes.substr(0, length);
-        bytes.remove_prefix(length == 0 ? 1 : length);
-    }
-    return shown;
-}
-
-std::string TerminalText(std::u16string_view text) {
-    return TerminalText(std::string_view(presentation::ToUtf8(text)));
-}
 
 std::size_t TerminalColumns(std::string_view utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) {

@@ -56,9 +56,15 @@ private:
 // bytes, before the file does; bytes after its end are not looked at. The text ends at its first
 // zero byte, but the stream is still inflated to its end before the load counts.
 //
-// `nextPiece(piece)` hands out the file's bytes in order, an empty piece at the end.
+// `nextPiece(piece)` hands out the file's bytes in order, an empty piece at the end. A file the
+// load itself refuses sets `damage` to the check it failed.
 template <typename NextPiece>
-LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned codePage) {
+LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned codePage,
+                       LoadDamage& damage) {
+    const auto refuse = [&damage](LoadDamage failed) {
+        damage = failed;
+        return LoadOutcome::NotPlotStyleTable;
+    };
     std::span<const unsigned char> piece;
     std::uint64_t fileBytes = 0;
     const auto next = [&] {
@@ -74,7 +80,7 @@ LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned cod
                 return outcome;
             if (piece.empty())
                 return fileBytes == 0 ? LoadOutcome::CannotCreateMapping
-                                      : LoadOutcome::NotPlotStyleTable;
+                                      : refuse(LoadDamage::NoHeader);
         }
         const std::size_t take = std::min(kHeaderSize - have, piece.size());
         std::memcpy(header.data() + have, piece.data(), take);
@@ -87,8 +93,8 @@ LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned cod
                                    static_cast<std::uint32_t>(header[kLengthOffset + 3]) << 24;
 
     CInflateStream inflater;
-    if (!inflater.IsOpen())
-        return LoadOutcome::NotPlotStyleTable;
+    if (!inflater.IsOpen()) // zlib could not have its state
+        return refuse(LoadDamage::TooMuchMemory);
     z_stream& stream = inflater.Get();
     CPlotStyleTable loaded;
     CPlotStyleTextReader reader(loaded, codePage == UserAnsiCodePage ? CAnsiDecoder()
@@ -112,7 +118,7 @@ LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned cod
                 if (const LoadOutcome outcome = next(); outcome != LoadOutcome::Loaded)
                     return outcome;
                 if (piece.empty())
-                    return LoadOutcome::NotPlotStyleTable; // the file ends inside the stream
+                    return refuse(LoadDamage::DataEndsEarly);
             }
             const std::size_t take = std::min<std::size_t>(piece.size(), UINT_MAX);
             stream.next_in = const_cast<Bytef*>(piece.data());
@@ -126,11 +132,12 @@ LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned cod
         stream.avail_out = static_cast<uInt>(room);
         const int status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            return LoadOutcome::NotPlotStyleTable;
+            return refuse(status == Z_MEM_ERROR ? LoadDamage::TooMuchMemory
+                                                : LoadDamage::NotPlotStyleText);
         const std::size_t count = room - stream.avail_out;
         produced += count;
         if (produced > allowed)
-            return LoadOutcome::NotPlotStyleTable;
+            return refuse(LoadDamage::NotPlotStyleText);
         adler = UpdateAdler32(adler, reinterpret_cast<const unsigned char*>(out), count);
         const std::size_t consumed = static_cast<std::size_t>(stream.next_in - in);
         for (const Bytef* b = stream.next_in - std::min<std::size_t>(consumed, 4);
@@ -169,7 +176,7 @@ LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned cod
                                  static_cast<std::uint32_t>(lastInput[1]) << 16 |
                                  static_cast<std::uint32_t>(lastInput[2]) << 8 | lastInput[3];
     if (stored != adler)
-        return LoadOutcome::NotPlotStyleTable;
+        return refuse(LoadDamage::NotPlotStyleText);
     table = std::move(loaded);
     return LoadOutcome::Loaded;
 }
@@ -177,15 +184,38 @@ LoadOutcome LoadPieces(NextPiece nextPiece, CPlotStyleTable& table, unsigned cod
 // Any load that runs out of memory, for the text, the records or their strings, is a file that
 // cannot be loaded; the program goes on with the table it had.
 template <typename NextPiece>
-LoadOutcome LoadPiecesWithinMemory(NextPiece nextPiece, CPlotStyleTable& table, unsigned codePage) {
+LoadOutcome LoadPiecesWithinMemory(NextPiece nextPiece, CPlotStyleTable& table, unsigned codePage,
+                                   LoadDamage* damage) {
+    LoadDamage failed = LoadDamage::None;
+    LoadOutcome outcome;
     try {
-        return LoadPieces(nextPiece, table, codePage);
+        outcome = LoadPieces(nextPiece, table, codePage, failed);
     } catch (const std::bad_alloc&) {
-        return LoadOutcome::NotPlotStyleTable;
+        outcome = LoadOutcome::NotPlotStyleTable;
+        failed = LoadDamage::TooMuchMemory;
     }
+    if (damage)
+        *damage = failed;
+    return outcome;
 }
 
 } // namespace
+
+std::string_view LoadDamageReason(LoadDamage damage) {
+    switch (damage) {
+    case LoadDamage::None:
+        return {};
+    case LoadDamage::NoHeader:
+        return "no plot style table header";
+    case LoadDamage::DataEndsEarly:
+        return "the compressed data ends early";
+    case LoadDamage::NotPlotStyleText:
+        return "the text is not a plot style table";
+    case LoadDamage::TooMuchMemory:
+        return "the table needs more memory than allowed";
+    }
+    return {};
+}
 
 std::u16string_view LoadOutcomeMessage(LoadOutcome outcome) {
     switch (outcome) {
@@ -217,7 +247,7 @@ std::string_view LoadOutcomeMessageUtf8(LoadOutcome outcome) {
 }
 
 LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotStyleTable& table,
-                               unsigned codePage) {
+                               unsigned codePage, LoadDamage* damage) {
     // Bytes held in memory are handed out in pieces of the size a file is read in, so that they
     // take the same path through the load as a file does. They are not a file that the system
     // could not map.
@@ -226,24 +256,36 @@ LoadOutcome LoadPlotStyleBytes(std::span<const unsigned char> fileBytes, CPlotSt
         fileBytes = fileBytes.subspan(piece.size());
         return LoadOutcome::Loaded;
     };
-    const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table, codePage);
-    return outcome == LoadOutcome::CannotCreateMapping ? LoadOutcome::NotPlotStyleTable : outcome;
+    const LoadOutcome outcome = LoadPiecesWithinMemory(nextPiece, table, codePage, damage);
+    if (outcome != LoadOutcome::CannotCreateMapping)
+        return outcome;
+    if (damage)
+        *damage = LoadDamage::NoHeader;
+    return LoadOutcome::NotPlotStyleTable;
 }
 
 LoadOutcome
 LoadPlotStylePieces(const std::function<LoadOutcome(std::span<const unsigned char>&)>& nextPiece,
-                    CPlotStyleTable& table, unsigned codePage) {
-    return LoadPiecesWithinMemory(nextPiece, table, codePage);
+                    CPlotStyleTable& table, unsigned codePage, LoadDamage* damage) {
+    return LoadPiecesWithinMemory(nextPiece, table, codePage, damage);
 }
 
 LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable& table,
-                              unsigned codePage) {
+                              unsigned codePage, LoadDamage* damage) {
+    if (damage)
+        *damage = LoadDamage::None;
+    // A file of 4 GiB or more would need more memory than a load may take.
+    const auto needsTooMuchMemory = [damage] {
+        if (damage)
+            *damage = LoadDamage::TooMuchMemory;
+        return LoadOutcome::NotPlotStyleTable;
+    };
     CFileSource source;
     FileSourceOutcome opened;
     try {
         opened = source.Open(path);
     } catch (const std::bad_alloc&) {
-        return LoadOutcome::NotPlotStyleTable;
+        return needsTooMuchMemory();
     }
     switch (opened) {
     case FileSourceOutcome::Opened:
@@ -255,13 +297,13 @@ LoadOutcome LoadPlotStyleFile(const std::filesystem::path& path, CPlotStyleTable
     case FileSourceOutcome::CannotMapView:
         return LoadOutcome::CannotMapView;
     case FileSourceOutcome::TooLarge:
-        return LoadOutcome::NotPlotStyleTable;
+        return needsTooMuchMemory();
     }
     const auto nextPiece = [&](std::span<const unsigned char>& piece) {
         return source.NextPiece(piece) == FileSourceOutcome::Opened ? LoadOutcome::Loaded
                                                                     : LoadOutcome::CannotMapView;
     };
-    return LoadPiecesWithinMemory(nextPiece, table, codePage);
+    return LoadPiecesWithinMemory(nextPiece, table, codePage, damage);
 }
 
 } // namespace plotstyle

@@ -1,5 +1,6 @@
 #include "Utf8.h"
 
+#include "ShownCharacter.h"
 #include "Utf8Append.h"
 
 namespace presentation {
@@ -97,6 +98,26 @@ std::u16string FromUtf8(std::string_view bytes) {
         bytes.remove_prefix(length == 0 ? 1 : length);
     }
     return out;
+}
+
+std::string SafeUtf8(std::string_view bytes) {
+    static constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+    std::string shown;
+    shown.reserve(bytes.size());
+    while (!bytes.empty()) {
+        char32_t cp = 0;
+        const std::size_t length = WellFormedSequence(bytes, cp);
+        if (length == 0 || IsControlOrDirection(cp))
+            shown += Replacement;
+        else
+            shown += bytes.substr(0, length);
+        bytes.remove_prefix(length == 0 ? 1 : length);
+    }
+    return shown;
+}
+
+std::string SafeUtf8(std::u16string_view text) {
+    return SafeUtf8(std::string_view(ToUtf8(text)));
 }
 
 } // namespace presentation

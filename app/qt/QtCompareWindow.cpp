@@ -3,33 +3,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <new>
-#include <optional>
-#include <sstream>
 
-#include "DiffText.h"
-#include "PlotStyleFile.h"
 #include "QtUi.h"
 
 namespace {
-
-// The grouped differences, the summary line first.
-QString GroupedText(const CPlotStyleTable& first, const CPlotStyleTable& second, bool visibleOnly) {
-    std::ostringstream details;
-    const cli::diff::Details written = cli::diff::WriteDetails(
-        first, second, details, "", {cli::diff::DetailForm::Grouped, visibleOnly, false});
-    std::string text;
-    if (written.summaryLine)
-        text = cli::diff::Summary(written.summary) + '\n';
-    text += details.str();
-    return QString::fromStdString(text);
-}
 
 QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -37,12 +19,12 @@ QString Q(std::u16string_view text) {
 
 } // namespace
 
-CQtCompareWindow::CQtCompareWindow(QWidget* owner, const QString& title, QString all,
-                                   QString visible)
-    : QDialog(owner), m_strAll(std::move(all)), m_strVisible(std::move(visible)),
-      m_pText(new QPlainTextEdit(this)), m_pVisibleOnly(new QCheckBox(tr("Visible only"), this)),
+CQtCompareWindow::CQtCompareWindow(QWidget* owner, std::unique_ptr<ui::CComparison> comparison)
+    : QDialog(owner), m_comparison(std::move(comparison)), m_strAll(Q(m_comparison->m_strAll)),
+      m_strVisible(Q(m_comparison->m_strVisible)), m_pText(new QPlainTextEdit(this)),
+      m_pVisibleOnly(new QCheckBox(tr("Visible only"), this)),
       m_pCopy(new QPushButton(tr("Copy"), this)) {
-    setWindowTitle(title);
+    setWindowTitle(Q(m_comparison->m_strTitle));
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_pText->setReadOnly(true);
@@ -86,32 +68,12 @@ void CQtCompareWindow::ShowText() {
 }
 
 void CQtCompareTool::Open(ui::IDialogWindow& owner, const ui::ShownTable& shown) {
-    const std::optional<std::u16string> path = m_ui.GetFileName(&owner, ui::kOpenTableRequest);
-    if (!path)
+    std::unique_ptr<ui::CComparison> comparison = ui::AskAndCompare(m_ui, owner, shown);
+    if (!comparison)
         return;
-    CPlotStyleTable second;
-    plotstyle::LoadOutcome outcome;
-    QString all, visible;
-    try {
-        outcome = plotstyle::LoadPlotStyleFile(m_ui.SystemPath(*path), second);
-        if (outcome == plotstyle::LoadOutcome::Loaded) {
-            all = GroupedText(shown.m_table, second, false);
-            visible = GroupedText(shown.m_table, second, true);
-        }
-    } catch (const std::bad_alloc&) {
-        // Too large to compare in the memory there is: told as a table that cannot be read.
-        outcome = plotstyle::LoadOutcome::NotPlotStyleTable;
-    }
-    if (outcome != plotstyle::LoadOutcome::Loaded) {
-        m_ui.ShowMessage(&owner, plotstyle::LoadOutcomeMessage(outcome), ui::MessageIcon::Warning);
-        return;
-    }
-    const QString title = QFileInfo(Q(shown.m_strPath)).fileName() + QStringLiteral(" \u2192 ") +
-                          QFileInfo(Q(*path)).fileName();
     if (m_pWindow)
         m_pWindow->close();
-    m_pWindow = new CQtCompareWindow(dynamic_cast<QWidget*>(&owner), title, std::move(all),
-                                     std::move(visible));
+    m_pWindow = new CQtCompareWindow(dynamic_cast<QWidget*>(&owner), std::move(comparison));
     m_pWindow->show();
     m_pWindow->activateWindow();
 }

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+#include "Comparison.h"
 #include "ViewerTools.h"
 
 class CQtUi;
@@ -16,15 +19,15 @@ class QPushButton;
 // not show, and a button that copies the text.
 class CQtCompareWindow : public QDialog {
 public:
-    // `all` and `visible` are the two forms of the text, with and without the unseen changes.
-    CQtCompareWindow(QWidget* owner, const QString& title, QString all, QString visible);
+    CQtCompareWindow(QWidget* owner, std::unique_ptr<ui::CComparison> comparison);
 
     QString Text() const;
 
 private:
     void ShowText();
 
-    QString m_strAll, m_strVisible;
+    std::unique_ptr<ui::CComparison> m_comparison;
+    QString m_strAll, m_strVisible; // the text with and without the unseen changes
     QPlainTextEdit* m_pText;
     QCheckBox* m_pVisibleOnly;
     QPushButton* m_pCopy;

@@ -208,6 +208,7 @@ private slots:
         std::vector<unsigned char> damaged = sample::MakeFile(sample::NamedText(3));
         damaged.resize(damaged.size() / 2);
         write("damaged.stb", damaged);
+        write("short.ctb", std::vector<unsigned char>(damaged.begin(), damaged.begin() + 20));
         write("colours.stb", sample::MakeFile(ColoursText()));
         write("long-name.stb", sample::MakePaddedFile(5000, 0));
         write("huge-name.stb", sample::MakePaddedFile(50'000'000, 0));
@@ -419,6 +420,8 @@ private slots:
         QCOMPARE(m_shown->dlg.GetPlotStyleTable().m_arrStyles.GetSize(), std::size_t{20000});
         QCOMPARE(Messages(), QStringList{"The file is not a valid plot style table."});
         QCOMPARE(m_ui->ShownMessages().back().m_icon, ui::MessageIcon::Warning);
+        QCOMPARE(Q(m_ui->ShownMessages().back().m_strDetail),
+                 QStringLiteral("large.stb (the table needs more memory than allowed)"));
         QCOMPARE(List()->model()->rowCount(), 0);
         QCOMPARE(PathField()->text(), File("large.stb"));
         Browse(File("colour.ctb"));
@@ -1426,7 +1429,10 @@ private slots:
                                << "empty.ctb (empty file)";
         QTest::newRow("damaged") << "damaged.stb"
                                  << "The file is not a valid plot style table."
-                                 << "damaged.stb";
+                                 << "damaged.stb (the compressed data ends early)";
+        QTest::newRow("no header") << "short.ctb"
+                                   << "The file is not a valid plot style table."
+                                   << "short.ctb (no plot style table header)";
     }
 
     // The fixed sentence stays; the detail names the file and, where it is known, why.

@@ -130,8 +130,9 @@ TEST_F(Cli, CsvOfAFileThatFailsToLoadLeavesTheTargetAlone) {
     const fs::path target = dir / "untouched.csv";
     const CliRun run = RunWith({"csv", Path("broken.ctb"), "-o", target.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
-                           ": The file is not a valid plot style table.\n");
+    EXPECT_EQ(run.err,
+              "dovadude-cli: " + Path("broken.ctb") +
+                  ": The file is not a valid plot style table. (no plot style table header)\n");
     EXPECT_FALSE(fs::exists(target));
 }
 
@@ -141,10 +142,11 @@ TEST_F(Cli, BatchGoesOnPastFilesThatFail) {
                                 Path("named.stb"), "--out-dir", out.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
-                           ": The file is not a valid plot style table.\n" +
-                           "dovadude-cli: " + Path("missing.ctb") +
-                           ": Could not open file to read. (No such file or directory)\n");
+    EXPECT_EQ(run.err,
+              "dovadude-cli: " + Path("broken.ctb") +
+                  ": The file is not a valid plot style table. (no plot style table header)\n" +
+                  "dovadude-cli: " + Path("missing.ctb") +
+                  ": Could not open file to read. (No such file or directory)\n");
     EXPECT_EQ(ReadAll(out / "acad.csv"), ExpectedCsv("acad.ctb"));
     EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
     EXPECT_FALSE(fs::exists(out / "broken.csv"));
@@ -209,7 +211,8 @@ TEST_F(Cli, AFileBeyondTheMemoryBudgetIsAFailedFile) {
     plotstyle::SetLoadMemoryBudgetForTesting(0);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("records.stb") +
-                           ": The file is not a valid plot style table.\n");
+                           ": The file is not a valid plot style table. (the table needs more "
+                           "memory than allowed)\n");
     EXPECT_FALSE(fs::exists(out / "records.csv"));
     EXPECT_EQ(ReadAll(out / "named.csv"), ExpectedCsv("named.stb"));
 }
@@ -321,7 +324,8 @@ TEST_F(Cli, BatchNamesAreTakenOnlyByFilesThatWereWritten) {
     const std::string good = (dir / "good" / "x.ctb").string();
     const std::string bad = (dir / "bad" / "x.ctb").string();
     const std::string missing = (dir / "typo" / "x.ctb").string();
-    const std::string invalid = ": The file is not a valid plot style table.\n";
+    const std::string invalid =
+        ": The file is not a valid plot style table. (no plot style table header)\n";
     // clang-format off
     const struct {
         const char* what;
@@ -733,7 +737,8 @@ TEST_F(Cli, RunningOutOfMemoryIsAFailedFileNotACrash) {
     text = std::string();
 
     constexpr rlim_t Limit = 150u << 20;
-    const std::string invalid = ": The file is not a valid plot style table.\n";
+    const std::string invalid =
+        ": The file is not a valid plot style table. (the table needs more memory than allowed)\n";
     // clang-format off
     const struct {
         std::vector<std::string> args;
@@ -885,7 +890,8 @@ TEST_F(Cli, AContainersMemoryLimitHoldsTheBudget) {
     fs::remove(group, error);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("container.stb") +
-                           ": The file is not a valid plot style table.\n");
+                           ": The file is not a valid plot style table. (the table needs more "
+                           "memory than allowed)\n");
 }
 
 // A batch into a folder removes the hidden temporary files that a killed batch left there a

@@ -166,6 +166,11 @@ protected:
         ASSERT_TRUE(sample::WriteFile((dir / "empty.ctb").string(), {}));
         ASSERT_TRUE(sample::WriteFile((dir / "locked.ctb").string(), {1, 2, 3}));
         ASSERT_TRUE(sample::WriteFile((dir / "broken.ctb").string(), {1, 2, 3}));
+        std::vector<unsigned char> table = sample::MakeFile(sample::NamedText(3));
+        table.back() ^= 1; // its checksum
+        ASSERT_TRUE(sample::WriteFile((dir / "checksum.ctb").string(), table));
+        table.resize(table.size() / 2);
+        ASSERT_TRUE(sample::WriteFile((dir / "truncated.ctb").string(), table));
         fs::permissions(dir / "locked.ctb", fs::perms::none);
     }
     static void TearDownTestSuite() {
@@ -185,7 +190,9 @@ TEST_F(LoadFailures, TheSystemsReasonFollowsTheFixedMessage) {
         {"folder.ctb",  "Could not open file to read. (Is a directory)"},
         {"locked.ctb",  "Could not open file to read. (Permission denied)"},
         {"empty.ctb",   "Could not create file mapping object. (empty file)"},
-        {"broken.ctb",  "The file is not a valid plot style table."},
+        {"broken.ctb",  "The file is not a valid plot style table. (no plot style table header)"},
+        {"truncated.ctb", "The file is not a valid plot style table. (the compressed data ends early)"},
+        {"checksum.ctb", "The file is not a valid plot style table. (the text is not a plot style table)"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -220,7 +227,7 @@ TEST_F(LoadFailures, StandardInputThatIsNoTableSaysSo) {
         const char* message;
     } cases[] = {
         {"",           "The file is not a valid plot style table. (empty input)"},
-        {"not a table", "The file is not a valid plot style table."},
+        {"not a table", "The file is not a valid plot style table. (no plot style table header)"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -261,10 +268,12 @@ TEST_F(LoadFailures, StandardInputIsRefusedAsEarlyAsAFile) {
     const struct {
         const char* what;
         std::string start;
+        const char* reason;
     } cases[] = {
-        {"zeros", ""},
-        {"a text", "not a table at all"},
-        {"a table beyond the budget", std::string(large.begin(), large.end())},
+        {"zeros", "", "the text is not a plot style table"},
+        {"a text", "not a table at all", "the text is not a plot style table"},
+        {"a table beyond the budget", std::string(large.begin(), large.end()),
+         "the table needs more memory than allowed"},
     };
     plotstyle::SetLoadMemoryBudgetForTesting(std::size_t{4} << 20);
     for (const auto& c : cases) {
@@ -273,8 +282,9 @@ TEST_F(LoadFailures, StandardInputIsRefusedAsEarlyAsAFile) {
         std::istream in(&source);
         std::ostringstream out, err;
         EXPECT_EQ(RunCli({"csv", "-"}, in, out, err), 1);
-        EXPECT_EQ(err.str(),
-                  "dovadude-cli: (standard input): The file is not a valid plot style table.\n");
+        EXPECT_EQ(err.str(), std::string("dovadude-cli: (standard input): The file is not a valid "
+                                         "plot style table. (") +
+                                 c.reason + ")\n");
         EXPECT_EQ(out.str(), "");
         EXPECT_LE(source.Read(), c.start.size() + (std::size_t{1} << 20));
     }

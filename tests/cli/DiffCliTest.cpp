@@ -398,7 +398,8 @@ TEST_F(DiffCli, DamagedFileGetsTheLoadersMessageAndNothingOnStandardOutput) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path("broken.ctb") +
-                           ": The file is not a valid plot style table.\n"
+                           ": The file is not a valid plot style table. (no plot style table "
+                           "header)\n"
                            "dovadude-cli: " +
                            Path("missing.ctb") +
                            ": Could not open file to read. (No such file or directory)\n");
@@ -440,7 +441,8 @@ TEST_F(DiffFolders, SummarisesEachFileAndGoesOnPastOneThatFails) {
                            "Common subdirectories: " + Path(fs::path("one") / "sub") + " and " +
                            Path(fs::path("two") / "sub") + "\n");
     EXPECT_EQ(run.err, "dovadude-cli: " + Path(fs::path("one") / "broken.ctb") +
-                           ": The file is not a valid plot style table.\n");
+                           ": The file is not a valid plot style table. (no plot style table "
+                           "header)\n");
 }
 
 TEST_F(DiffFolders, CommonSubdirectoriesAreOnlyThoseOnBothSides) {

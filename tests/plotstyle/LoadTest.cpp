@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+using plotstyle::LoadDamage;
 using plotstyle::LoadOutcome;
 using plotstyle::LoadPlotStyleBytes;
 using plotstyle::LoadPlotStyleFile;
@@ -48,6 +49,10 @@ std::vector<unsigned char> WithBody(const std::vector<unsigned char>& file,
     for (unsigned char b : body)
         out.push_back(b);
     return out;
+}
+
+std::vector<unsigned char> Prefix(const std::vector<unsigned char>& bytes, std::size_t size) {
+    return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)};
 }
 
 std::vector<unsigned char> Bytes(std::string_view text) {
@@ -92,38 +97,40 @@ TEST(LoadPlotStyleBytes, Containers) {
     std::vector<unsigned char> trailingGarbage = good;
     trailingGarbage.push_back(0);
 
+    // Each refused file also says which check it failed.
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
         LoadOutcome outcome;
+        LoadDamage damage = LoadDamage::None;
     };
+    constexpr LoadOutcome kLoaded = LoadOutcome::Loaded;
+    constexpr LoadOutcome kRefused = LoadOutcome::NotPlotStyleTable;
     const std::uint32_t n = static_cast<std::uint32_t>(kSmallText.size());
+    // clang-format off
     const Case cases[] = {
-        {"well formed", good, LoadOutcome::Loaded},
-        {"any header bytes", sample::MakeFile(kSmallText, {}, 0xA5), LoadOutcome::Loaded},
-        {"N larger than the text", sample::MakeFile(kSmallText, n + 1000), LoadOutcome::Loaded},
-        {"N of 4294967295", sample::MakeFile(kSmallText, 0xFFFFFFFFu), LoadOutcome::Loaded},
-        {"N one short", sample::MakeFile(kSmallText, n - 1), LoadOutcome::NotPlotStyleTable},
-        {"N of 0", sample::MakeFile(kSmallText, 0), LoadOutcome::NotPlotStyleTable},
-        {"N of 0, empty text", sample::MakeFile("", 0), LoadOutcome::Loaded},
-        {"59 bytes", std::vector<unsigned char>(good.begin(), good.begin() + 59),
-         LoadOutcome::NotPlotStyleTable},
-        {"header only", std::vector<unsigned char>(good.begin(), good.begin() + 60),
-         LoadOutcome::NotPlotStyleTable},
-        {"61 bytes", std::vector<unsigned char>(good.begin(), good.begin() + 61),
-         LoadOutcome::NotPlotStyleTable},
-        {"truncated body", std::vector<unsigned char>(good.begin(), good.end() - 5),
-         LoadOutcome::NotPlotStyleTable},
-        {"bit flip", flipped, LoadOutcome::NotPlotStyleTable},
-        {"bad checksum", badChecksum, LoadOutcome::NotPlotStyleTable},
-        {"raw deflate", rawDeflate, LoadOutcome::NotPlotStyleTable},
-        {"gzip", gzip, LoadOutcome::NotPlotStyleTable},
-        {"plain text body", Bytes(std::string(60, 'h') + kSmallText),
-         LoadOutcome::NotPlotStyleTable},
-        {"one byte", {0x78}, LoadOutcome::NotPlotStyleTable},
+        {"well formed",             good,                                  kLoaded},
+        {"any header bytes",        sample::MakeFile(kSmallText, {}, 0xA5), kLoaded},
+        {"N larger than the text",  sample::MakeFile(kSmallText, n + 1000), kLoaded},
+        {"N of 4294967295",         sample::MakeFile(kSmallText, 0xFFFFFFFFu), kLoaded},
+        {"N one short",             sample::MakeFile(kSmallText, n - 1),   kRefused, LoadDamage::NotPlotStyleText},
+        {"N of 0",                  sample::MakeFile(kSmallText, 0),       kRefused, LoadDamage::NotPlotStyleText},
+        {"N of 0, empty text",      sample::MakeFile("", 0),               kLoaded},
+        {"no bytes",                {},                                    kRefused, LoadDamage::NoHeader},
+        {"59 bytes",                Prefix(good, 59),                      kRefused, LoadDamage::NoHeader},
+        {"header only",             Prefix(good, 60),                      kRefused, LoadDamage::DataEndsEarly},
+        {"61 bytes",                Prefix(good, 61),                      kRefused, LoadDamage::DataEndsEarly},
+        {"truncated body",          Prefix(good, good.size() - 5),         kRefused, LoadDamage::DataEndsEarly},
+        {"bit flip",                flipped,                               kRefused, LoadDamage::NotPlotStyleText},
+        {"bad checksum",            badChecksum,                           kRefused, LoadDamage::NotPlotStyleText},
+        {"raw deflate",             rawDeflate,                            kRefused, LoadDamage::NotPlotStyleText},
+        {"gzip",                    gzip,                                  kRefused, LoadDamage::NotPlotStyleText},
+        {"plain text body",         Bytes(std::string(60, 'h') + kSmallText), kRefused, LoadDamage::NotPlotStyleText},
+        {"one byte",                {0x78},                                kRefused, LoadDamage::NoHeader},
         // zlib stops at the stream's end; what follows it is not inflated.
-        {"bytes after the stream", trailingGarbage, LoadOutcome::Loaded},
+        {"bytes after the stream",  trailingGarbage,                       kLoaded},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPlotStyleTable table = PreviousTable();
@@ -131,7 +138,11 @@ TEST(LoadPlotStyleBytes, Containers) {
         // An exactly sized heap copy lets the address sanitizer see any read past the end.
         std::unique_ptr<unsigned char[]> exact(new unsigned char[c.bytes.size() + 1]);
         std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
-        EXPECT_EQ(LoadPlotStyleBytes({exact.get(), c.bytes.size()}, table), c.outcome);
+        LoadDamage damage = LoadDamage::TooMuchMemory;
+        EXPECT_EQ(LoadPlotStyleBytes({exact.get(), c.bytes.size()}, table,
+                                     plotstyle::UserAnsiCodePage, &damage),
+                  c.outcome);
+        EXPECT_EQ(damage, c.damage);
         if (c.outcome == LoadOutcome::Loaded)
             EXPECT_NE(table, before);
         else
@@ -188,12 +199,14 @@ TEST(LoadPlotStyleFile, FilesThatCannotBeReadGiveTheirMessageAndLeaveTheTable) {
         std::string name;
         fs::path path;
         LoadOutcome outcome;
+        LoadDamage damage = LoadDamage::None;
     };
     std::vector<Case> cases = {
         {"missing", dir.Path() / "missing.ctb", LoadOutcome::CannotOpen},
         {"directory", dir.Path(), LoadOutcome::CannotOpen},
         {"empty", dir.Write("empty.ctb", {}), LoadOutcome::CannotCreateMapping},
-        {"one byte", dir.Write("one.ctb", {1}), LoadOutcome::NotPlotStyleTable},
+        {"one byte", dir.Write("one.ctb", {1}), LoadOutcome::NotPlotStyleTable,
+         LoadDamage::NoHeader},
     };
 #ifndef _WIN32
     const fs::path fifo = dir.Path() / "fifo.ctb";
@@ -205,7 +218,7 @@ TEST(LoadPlotStyleFile, FilesThatCannotBeReadGiveTheirMessageAndLeaveTheTable) {
     // A sparse file of 5 GiB is refused without reading it.
     const fs::path huge = dir.Write("huge.ctb", sample::MakeFile(kSmallText));
     if (::truncate(huge.c_str(), 5LL << 30) == 0)
-        cases.push_back({"5 GiB", huge, LoadOutcome::NotPlotStyleTable});
+        cases.push_back({"5 GiB", huge, LoadOutcome::NotPlotStyleTable, LoadDamage::TooMuchMemory});
     // The loopback device has no link speed: the kernel opens this file and fails the read.
     if (fs::exists("/sys/class/net/lo/speed"))
         cases.push_back({"read fails", "/sys/class/net/lo/speed", LoadOutcome::CannotMapView});
@@ -219,7 +232,10 @@ TEST(LoadPlotStyleFile, FilesThatCannotBeReadGiveTheirMessageAndLeaveTheTable) {
         SCOPED_TRACE(c.name);
         CPlotStyleTable table = PreviousTable();
         const CPlotStyleTable before = table;
-        EXPECT_EQ(LoadPlotStyleFile(c.path, table), c.outcome);
+        LoadDamage damage = LoadDamage::DataEndsEarly;
+        EXPECT_EQ(LoadPlotStyleFile(c.path, table, plotstyle::UserAnsiCodePage, &damage),
+                  c.outcome);
+        EXPECT_EQ(damage, c.damage);
         EXPECT_EQ(table, before);
     }
 }
@@ -236,6 +252,15 @@ TEST(LoadOutcomeMessage, FixedTexts) {
     EXPECT_EQ(plotstyle::LoadOutcomeMessageUtf8(LoadOutcome::NotPlotStyleTable),
               "The file is not a valid plot style table.");
     EXPECT_TRUE(plotstyle::LoadOutcomeMessage(LoadOutcome::Loaded).empty());
+
+    EXPECT_EQ(plotstyle::LoadDamageReason(LoadDamage::NoHeader), "no plot style table header");
+    EXPECT_EQ(plotstyle::LoadDamageReason(LoadDamage::DataEndsEarly),
+              "the compressed data ends early");
+    EXPECT_EQ(plotstyle::LoadDamageReason(LoadDamage::NotPlotStyleText),
+              "the text is not a plot style table");
+    EXPECT_EQ(plotstyle::LoadDamageReason(LoadDamage::TooMuchMemory),
+              "the table needs more memory than allowed");
+    EXPECT_TRUE(plotstyle::LoadDamageReason(LoadDamage::None).empty());
 }
 
 #ifndef _WIN32

@@ -90,7 +90,10 @@ TEST(MemoryBudget, AFileThatWouldTakeMoreIsRefusedAndTheTableKept) {
         const CPlotStyleTable before = table;
         {
             ScopedBudget lowered(kBudget);
-            EXPECT_EQ(LoadPlotStyleBytes(file, table), LoadOutcome::NotPlotStyleTable);
+            plotstyle::LoadDamage damage = plotstyle::LoadDamage::None;
+            EXPECT_EQ(LoadPlotStyleBytes(file, table, plotstyle::UserAnsiCodePage, &damage),
+                      LoadOutcome::NotPlotStyleTable);
+            EXPECT_EQ(damage, plotstyle::LoadDamage::TooMuchMemory);
         }
         EXPECT_EQ(table, before);
         // Within the machine's budget the same file loads (a gigabyte of records is left out).

@@ -1332,6 +1332,21 @@ await test("compare side by side: rows paired by colour number or name, changed 
                 [["same", "Normal", "Normal"], ["same", "Style 1", "Style 1"],
                  ["removed", "Style 2", ""], ["added", "", "Style II"], ["added", "", "Style 3"]],
                 "named rows");
+    // With only what the list shows, n passes over a change no column shows.
+    await page.click("#compare-back");
+    await chooseSecond(page, fixture("named-3-hidden.stb"));
+    await comparisonShown(page, 3);
+    await page.click("#compare-side-toggle");
+    await page.waitForSelector("#compare-side-rows tr");
+    for (const [visibleOnly, expected] of [[true, "No changes"], [false, "Change 1 of 1"]]) {
+        if (await page.$eval("#compare-visible", (box) => box.checked) !== visibleOnly)
+            await page.click("#compare-visible");
+        await page.focus("#compare-side");
+        await page.keyboard.press("n");
+        await page.waitForFunction((text) => document.getElementById("status").textContent === text,
+                                   {}, expected);
+    }
+    assertEqual((await current()).mark, "changed (not in the list)", "the hidden change");
     // A phone's width: the summary alone, without the side-by-side controls.
     await page.setViewport({ width: 390, height: 844 });
     await page.waitForFunction(() => !document.getElementById("compare-scroll").hidden);
@@ -1342,7 +1357,7 @@ await test("compare side by side: rows paired by colour number or name, changed 
         rows: [...document.querySelectorAll("#compare-groups li")].map((li) => li.textContent),
     }));
     assertEqual(narrow, { side: true, toggle: "none", next: "none",
-                          rows: cliGroups(fixture("named-3.stb"), fixture("named-4-renamed.stb")).rows },
+                          rows: cliGroups(fixture("named-3.stb"), fixture("named-3-hidden.stb")).rows },
                 "narrow");
     await page.close();
 });
@@ -1363,13 +1378,30 @@ await test("compare of 100,000 styles: in a worker, cancellable, drawn in view o
     assertEqual(await page.evaluate(() => window.dovadudeComparisons[0].outcome), "cancelled",
                 "left while comparing");
     assertEqual(await page.$eval("#compare-view", (v) => v.hidden), true, "the list is back");
-    // A second comparison cancels the first one.
+    // Loading a table while a comparison runs ends it.
+    await chooseSecond(page, second);
+    await chooseFile(page, fixture("named-3.stb"));
+    await waitForLoad(page, 2);
+    await page.waitForFunction(() => window.dovadudeComparisons.length >= 2);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons[1].outcome), "cancelled",
+                "a table loaded while comparing");
+    await chooseFile(page, first);
+    await waitForLoad(page, 3);
+    // A second comparison cancels the first one. The page's longest task meanwhile is noted.
+    await page.evaluate(() => {
+        window.longestTask = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries())
+                window.longestTask = Math.max(window.longestTask, entry.duration);
+        }).observe({ type: "longtask" });
+    });
     await chooseSecond(page, second);
     await chooseSecond(page, second);
-    await comparisonShown(page, 3);
-    assertEqual(await page.evaluate(() => window.dovadudeComparisons.slice(1).map((c) => c.outcome)),
+    await comparisonShown(page, 4);
+    assertEqual(await page.evaluate(() => window.dovadudeComparisons.slice(2).map((c) => c.outcome)),
                 ["cancelled", "compared"], "the first cancelled by the second");
-    timings.compare100000 = Math.round(await page.evaluate(() => window.dovadudeComparisons[2].ms));
+    timings.compare100000 = Math.round(await page.evaluate(() => window.dovadudeComparisons[3].ms));
+    timings.compare100000LongestPageTask = Math.round(await page.evaluate(() => window.longestTask));
     const expected = cliGroups(first, second);
     assertEqual(await shownComparison(page), { summary: expected.summary, rows: expected.rows },
                 "the groups");

@@ -66,7 +66,8 @@ const client = path.join(scratch, `client-${path.basename(table)}`);
 fs.writeFileSync(client, Buffer.concat([header, body]));
 const [second] = await Promise.all([page.waitForFileChooser(), page.click("#compare")]);
 await second.accept([client]);
-await page.waitForFunction(() => window.dovadudeComparisons.length > 0);
+await page.waitForFunction(() => window.dovadudeComparisons.length > 0 &&
+                                 document.getElementById("compare-view").dataset.drawn);
 await page.mouse.move(0, 0);
 await page.screenshot({ path: compareOutput });
 await page.click("#compare-back");

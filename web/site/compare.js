@@ -329,8 +329,10 @@
                                        : { parts: [] };
         if (!current() || !reply.parts)
             return;
-        const items = rows.map((item) => {
+        const items = rows.map((item, index) => {
             const li = document.createElement("li");
+            li.setAttribute("aria-setsize", String(summaryView.count));
+            li.setAttribute("aria-posinset", String(first + index + 1));
             const data = item.from ? reply.parts[item.from[0]][item.from[1]] : null;
             const { what } = item;
             let text = "", styles = 0;
@@ -403,7 +405,7 @@
     function buildSideTitles() {
         const columns = app.core().columns;
         const cols = [document.createElement("col")];
-        cols[0].style.width = "150px";
+        cols[0].style.width = "170px";
         const titles = [document.createElement("th")];
         titles[0].scope = "col";
         titles[0].textContent = "Change";
@@ -414,9 +416,7 @@
                 cols.push(col);
                 const th = document.createElement("th");
                 th.scope = "col";
-                th.className = `${side}${index === 0 ? " second-start" : ""}`;
-                if (side === "first")
-                    th.classList.remove("second-start");
+                th.className = side === "second" && index === 0 ? "second second-start" : side;
                 th.textContent = column.title;
                 th.setAttribute("aria-label", `${column.title}, ${name}`);
                 th.title = name;
@@ -567,18 +567,28 @@
         ui.back.focus();
     }
 
-    // Back to the list: the comparison, finished or not, and its worker are let go.
-    function leave() {
-        if (ui.view.hidden)
-            return;
+    // The comparison, finished or not, and its worker let go.
+    function letGo() {
         ++ticket;
         stopWorker();
         shown = null;
         ui.groups.replaceChildren();
         ui.sideRows.replaceChildren();
+    }
+
+    function leave() {
+        if (ui.view.hidden)
+            return;
+        letGo();
         app.showView("list");
         app.ui.table.focus();
     }
+
+    // Whatever view takes this one's place (a table loaded, the chart) ends the comparison too.
+    new MutationObserver(() => {
+        if (ui.view.hidden && (worker || shown))
+            letGo();
+    }).observe(ui.view, { attributes: true, attributeFilter: ["hidden"] });
 
     // ---- Comparing -----------------------------------------------------------------------------
 

@@ -1,19 +1,21 @@
-#include "DiffText.h"
+#include "ChangeText.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
-#include <optional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
-#include "ColorForm.h"
-#include "DiffShared.h"
 #include "StyleColumns.h"
-#include "StyleFields.h"
-#include "TerminalText.h"
 #include "Utf8.h"
 
-namespace cli::diff {
+namespace compare::text {
 
 namespace {
+
+std::string TerminalText(std::u16string_view text) {
+    return presentation::SafeUtf8(text);
+}
 
 constexpr std::string_view Arrow = " \xE2\x86\x92 "; // U+2192
 
@@ -45,7 +47,7 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 }
 
 std::string_view KindName(const CPlotStyleTable& table) {
-    return compare::IsColorDependent(table) ? "colour-dependent" : "named";
+    return IsColorDependent(table) ? "colour-dependent" : "named";
 }
 
 std::string_view UnitsName(std::int32_t units) {
@@ -63,7 +65,7 @@ std::string Added(const std::string& text, bool color) {
 void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_view indent,
                      bool color) {
     const CStyleField& field = StyleFields[change.m_nField];
-    for (const compare::CCellChange& cell : change.m_cells)
+    for (const CCellChange& cell : change.m_cells)
         out << indent << presentation::ToUtf8(StyleColumns[cell.m_nColumn].m_strTitle) << ": "
             << Removed(CellText(field, cell.m_strOld), color) << Arrow
             << Added(CellText(field, cell.m_strNew), color) << '\n';
@@ -76,7 +78,7 @@ void WriteFieldLines(const CFieldChange& change, std::ostream& out, std::string_
 }
 
 // The tables' own settings; with `visibleOnly`, only what the list shows of them.
-void WriteSettings(const compare::CDiffSummary& settings, const CPlotStyleTable& first,
+void WriteSettings(const CDiffSummary& settings, const CPlotStyleTable& first,
                    const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
                    bool visibleOnly) {
     if (settings.m_bKindsDiffer)
@@ -108,8 +110,7 @@ void WriteSettings(const compare::CDiffSummary& settings, const CPlotStyleTable&
         out << indent << "apply_factor: " << apply->m_old << Arrow << apply->m_new << '\n';
 }
 
-void WriteLineweight(const compare::CLineweightChange& change, std::ostream& out,
-                     std::string_view indent) {
+void WriteLineweight(const CLineweightChange& change, std::ostream& out, std::string_view indent) {
     out << indent << "custom_lineweights, lineweight " << change.m_nLineweight << ": ";
     if (!change.m_old)
         out << "added " << RealText(*change.m_new);
@@ -122,18 +123,18 @@ void WriteLineweight(const compare::CLineweightChange& change, std::ostream& out
 
 // The table's own changes, written as the comparison finds them; the custom lineweights one by
 // one, or (for --stat) not at all.
-class TableLines : public compare::CDiffVisitor {
+class TableLines : public CDiffVisitor {
 public:
     TableLines(const CPlotStyleTable& first, const CPlotStyleTable& second, std::ostream& out,
                std::string_view indent, bool lineweights)
         : m_first(first), m_second(second), m_out(out), m_indent(indent),
           m_bLineweights(lineweights) {}
 
-    bool Begin(const compare::CDiffSummary& settings) override {
+    bool Begin(const CDiffSummary& settings) override {
         WriteSettings(settings, m_first, m_second, m_out, m_indent, false);
         return static_cast<bool>(m_out);
     }
-    bool Lineweight(const compare::CLineweightChange& change) override {
+    bool Lineweight(const CLineweightChange& change) override {
         if (m_bLineweights)
             WriteLineweight(change, m_out, m_indent);
         return static_cast<bool>(m_out);
@@ -171,9 +172,9 @@ private:
     bool m_bColor;
 };
 
-std::string StyleLabel(const compare::CStyleRef& style, const CPlotStyleTable& first,
+std::string StyleLabel(const CStyleRef& style, const CPlotStyleTable& first,
                        const CPlotStyleTable& second) {
-    std::string text = "Style " + Quoted(compare::StyleRefName(style, first, second));
+    std::string text = "Style " + Quoted(StyleRefName(style, first, second));
     if (const std::optional<std::size_t> number = ColorNumber(style, first, second))
         text += " (color " + std::to_string(*number) + ')';
     return text;
@@ -182,7 +183,7 @@ std::string StyleLabel(const compare::CStyleRef& style, const CPlotStyleTable& f
 // The groups of one comparison written as lines, the styles of each by name in table order.
 class GroupedReport {
 public:
-    GroupedReport(const compare::CGroupedDiff& diff, const CPlotStyleTable& first,
+    GroupedReport(const CGroupedDiff& diff, const CPlotStyleTable& first,
                   const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
                   const DetailOptions& options)
         : m_diff(diff), m_first(first), m_second(second), m_out(out), m_indent(indent),
@@ -212,7 +213,7 @@ public:
         if (stat)
             WriteFieldCounts();
         else
-            for (const compare::CChangeGroup& group : m_diff.m_groups)
+            for (const CChangeGroup& group : m_diff.m_groups)
                 if (group.m_bShown || !visibleOnly)
                     WriteGroup(group);
         if (visibleOnly && hidden != 0)
@@ -226,7 +227,7 @@ private:
         bool firstName = true;
         for (const std::size_t at : styles) {
             m_out << (firstName ? "" : ", ")
-                  << Quoted(compare::StyleRefName(m_diff.m_styles[at], m_first, m_second));
+                  << Quoted(StyleRefName(m_diff.m_styles[at], m_first, m_second));
             firstName = false;
         }
     }
@@ -248,19 +249,19 @@ private:
         m_out << '\n';
     }
 
-    static std::string_view Mark(const compare::CChangeGroup& group) {
+    static std::string_view Mark(const CChangeGroup& group) {
         if (group.m_bShown)
             return "";
         return group.m_visibility == Visibility::NotVisible ? " (not in the list)"
                                                             : " (not all in the list)";
     }
 
-    static std::string FieldName(const compare::CChangeGroup& group) {
+    static std::string FieldName(const CChangeGroup& group) {
         return group.m_bShown ? presentation::ToUtf8(StyleColumns[group.m_nColumn].m_strTitle)
                               : std::string(StyleFields[group.m_nField].m_strKey);
     }
 
-    void WriteGroup(const compare::CChangeGroup& group) {
+    void WriteGroup(const CChangeGroup& group) {
         const CStyleField& field = StyleFields[group.m_nField];
         const bool color = m_options.color;
         m_out << m_indent;
@@ -300,7 +301,7 @@ private:
         }
     }
 
-    const compare::CGroupedDiff& m_diff;
+    const CGroupedDiff& m_diff;
     const CPlotStyleTable& m_first;
     const CPlotStyleTable& m_second;
     std::ostream& m_out;
@@ -310,7 +311,7 @@ private:
 
 } // namespace
 
-std::string Summary(const compare::CDiffSummary& diff) {
+std::string Summary(const CDiffSummary& diff) {
     std::string text = Count(diff.m_nChanged, "style", "styles") + " changed, " +
                        std::to_string(diff.m_nAdded) + " added, " +
                        std::to_string(diff.m_nRemoved) + " removed; lineweight table " +
@@ -326,21 +327,62 @@ Details WriteDetails(const CPlotStyleTable& first, const CPlotStyleTable& second
                      std::string_view indent, const DetailOptions& options) {
     if (options.form == DetailForm::ByStyle) {
         TextReport report(first, second, out, indent, options.color);
-        return {compare::VisitTableDiff(first, second, report), true};
+        return {VisitTableDiff(first, second, report), true};
     }
     // With --visible, what to write is known only at the end: one line may say it all.
     TableLines tableLines(first, second, out, indent, options.form == DetailForm::Grouped);
-    compare::CDiffGrouper grouper(options.visibleOnly ? nullptr : &tableLines, false);
-    const compare::CGroupedDiff diff =
-        grouper.Finish(compare::VisitTableDiff(first, second, grouper));
+    CDiffGrouper grouper(options.visibleOnly ? nullptr : &tableLines, false);
+    const CGroupedDiff diff = grouper.Finish(VisitTableDiff(first, second, grouper));
     GroupedReport report(diff, first, second, out, indent, options);
     const bool summaryLine = report.Write();
     return {diff, summaryLine};
 }
 
-void WriteFilesDiffer(const std::filesystem::path& first, const std::filesystem::path& second,
-                      std::ostream& out) {
-    out << "Files " << Shown(first) << " and " << Shown(second) << " differ\n";
+std::string GroupedText(const CPlotStyleTable& first, const CPlotStyleTable& second,
+                        bool visibleOnly) {
+    std::ostringstream details;
+    const Details written =
+        WriteDetails(first, second, details, "", {DetailForm::Grouped, visibleOnly, false});
+    std::string text;
+    if (written.summaryLine)
+        text = Summary(written.summary) + '\n';
+    text += details.str();
+    return text;
 }
 
-} // namespace cli::diff
+std::string_view NonFiniteText(double value) {
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+}
+
+std::string RealText(double value) {
+    return std::isfinite(value) ? nlohmann::json(value).dump() : std::string(NonFiniteText(value));
+}
+
+std::string ColorRgb(std::int32_t color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X",
+                  static_cast<unsigned>(static_cast<std::uint32_t>(color) & 0xFFFFFFu));
+    return text;
+}
+
+std::string ColorText(std::int32_t color) {
+    const auto bits = static_cast<std::uint32_t>(color);
+    return std::to_string(bits) + " (" + ColorRgb(color) + ", top byte " +
+           std::to_string(bits >> 24) + ')';
+}
+
+std::string_view ChangeName(StyleChange change) {
+    static constexpr std::array<std::string_view, 3> Names = {"changed", "removed", "added"};
+    return Names[static_cast<std::size_t>(change)];
+}
+
+std::optional<std::size_t> ColorNumber(const CStyleRef& style, const CPlotStyleTable& first,
+                                       const CPlotStyleTable& second) {
+    if (style.m_change != StyleChange::Added && IsColorDependent(first))
+        return style.m_nFirst + 1;
+    if (style.m_change != StyleChange::Removed && IsColorDependent(second))
+        return style.m_nSecond + 1;
+    return std::nullopt;
+}
+
+} // namespace compare::text

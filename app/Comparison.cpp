@@ -1,0 +1,63 @@
+#include "Comparison.h"
+
+#include <new>
+
+#include "ChangeText.h"
+#include "ListCells.h"
+#include "PlotStyleFile.h"
+#include "Utf8.h"
+
+namespace ui {
+
+namespace {
+
+std::u16string_view FileName(std::u16string_view path) {
+    const std::size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
+                                           const ShownTable& shown) {
+    const std::optional<std::u16string> path = ui.GetFileName(&owner, kOpenTableRequest);
+    if (!path)
+        return nullptr;
+    std::unique_ptr<CComparison> comparison;
+    plotstyle::LoadOutcome outcome;
+    try {
+        comparison = std::make_unique<CComparison>();
+        outcome = plotstyle::LoadPlotStyleFile(ui.SystemPath(*path), comparison->m_second);
+        if (outcome == plotstyle::LoadOutcome::Loaded) {
+            comparison->m_first = shown.m_table;
+            const CPlotStyleTable& first = comparison->m_first;
+            const CPlotStyleTable& second = comparison->m_second;
+            comparison->m_strAll =
+                presentation::FromUtf8(compare::text::GroupedText(first, second, false));
+            comparison->m_strVisible =
+                presentation::FromUtf8(compare::text::GroupedText(first, second, true));
+            comparison->m_rows = compare::PairRows(first, second);
+        }
+    } catch (const std::bad_alloc&) {
+        // Too large to compare in the memory there is: told as a table that cannot be read.
+        outcome = plotstyle::LoadOutcome::NotPlotStyleTable;
+    }
+    if (outcome != plotstyle::LoadOutcome::Loaded) {
+        ui.ShowMessage(&owner, plotstyle::LoadOutcomeMessage(outcome), MessageIcon::Warning);
+        return nullptr;
+    }
+    comparison->m_strTitle =
+        std::u16string(FileName(shown.m_strPath)) + u" \u2192 " + std::u16string(FileName(*path));
+    return comparison;
+}
+
+std::u16string SideCellText(const CComparison& comparison, const compare::CRowPair& row,
+                            bool second, std::size_t column) {
+    const std::size_t at = second ? row.m_nSecond : row.m_nFirst;
+    if (at == compare::NoPosition)
+        return {};
+    const CPlotStyleTable& table = second ? comparison.m_second : comparison.m_first;
+    return ShownCellText(table, at, column);
+}
+
+} // namespace ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DovadudeUi.h"
+#include "PlotStyleTable.h"
+#include "RowPairs.h"
+#include "ViewerTools.h"
+
+namespace ui {
+
+// What a compare window shows: both tables (the window may outlive the shown one), the grouped
+// differences as text with and without what the list does not show, and the rows side by side.
+struct CComparison {
+    CPlotStyleTable m_first, m_second;
+    std::u16string m_strTitle; // "first.ctb → second.ctb"
+    // The grouped differences, the summary line first; lines end with '\n'.
+    std::u16string m_strAll, m_strVisible;
+    std::vector<compare::CRowPair> m_rows;
+};
+
+// "Compare with…" up to its window: asks for the second table with the file dialog, reads it and
+// compares it with the shown one. Nothing when the user cancelled, or when the table could not
+// be read or compared (the user has been told why).
+std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
+                                           const ShownTable& shown);
+
+// A cell of one side: the style's text in the column, or nothing where that side has no row.
+std::u16string SideCellText(const CComparison& comparison, const compare::CRowPair& row,
+                            bool second, std::size_t column);
+
+} // namespace ui
