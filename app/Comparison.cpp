@@ -46,6 +46,8 @@ std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
         ui.ShowMessage(&owner, plotstyle::LoadOutcomeMessage(outcome), MessageIcon::Warning);
         return nullptr;
     }
+    comparison->m_strFirstPath = shown.m_strPath;
+    comparison->m_strSecondPath = *path;
     comparison->m_strTitle =
         std::u16string(FileName(shown.m_strPath)) + u" \u2192 " + std::u16string(FileName(*path));
     return comparison;

@@ -15,6 +15,7 @@ namespace ui {
 // differences as text with and without what the list does not show, and the rows side by side.
 struct CComparison {
     CPlotStyleTable m_first, m_second;
+    std::u16string m_strFirstPath, m_strSecondPath;
     std::u16string m_strTitle; // "first.ctb → second.ctb"
     // The grouped differences, the summary line first; lines end with '\n'.
     std::u16string m_strAll, m_strVisible;

@@ -230,6 +230,12 @@ bool WritePdfChart(const CChartLayout& layout, const ByteSink& sink, CChartCanva
     for (std::size_t index = 0; index < layout.PageCount(); ++index) {
         if (!RoomToDraw(0))
             return false;
+        // The sheet first: cairo checks what every later shape covers against what was drawn
+        // before, which for a page of hundreds of small shapes costs more than drawing them;
+        // within one rectangle of the whole page each check is at once answered.
+        cairo_rectangle(cr.get(), 0, 0, size.width, size.height);
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_fill(cr.get());
         DrawChartPage(layout.Page(index), canvas, observer);
         cairo_show_page(cr.get());
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <unordered_map>
 
+#include "CellBuffer.h"
 #include "ColorPalette.h"
 #include "StyleColumns.h"
 
@@ -32,6 +35,15 @@ constexpr double kCellSize = 2.0;
 constexpr double kLinePitch = 2.5;
 constexpr double kMarkSize = 1.7;
 constexpr double kHairline = 0.1;
+
+// Tiles: as many columns of at least kTileMinWidth as the page holds, rows of kTileHeight below a
+// rule at kTilesTop (255 tiles on A4 and on Letter).
+constexpr double kTilesTop = kTitlesTop;
+constexpr double kTileMinWidth = 24;
+constexpr double kTileHeight = 7.2;
+constexpr double kTileSwatchWidth = 5.2;
+constexpr double kTileNameSize = 1.9;
+constexpr double kTileTextSize = 1.6;
 
 constexpr Rgb kInk{0, 0, 0};
 constexpr Rgb kMuted{90, 90, 90};
@@ -151,7 +163,8 @@ void PutLineSample(std::vector<Shape>& shapes, const CColorStyle& style, double 
 }
 
 // What the figures of a row mean, in two columns of two between `left` and `right`.
-void PutLegend(std::vector<Shape>& shapes, double left, double right) {
+// Tiles have no line and no corner: their legend has the swatch and "object" only.
+void PutLegend(std::vector<Shape>& shapes, double left, double right, bool tiles) {
     const double column = (right - left) / 2;
     const double textWidth = column - 7;
     const Rgb sample{0, 92, 175};
@@ -168,21 +181,24 @@ void PutLegend(std::vector<Shape>& shapes, double left, double right) {
         item(0, "Swatch: the colour as it prints, screening and grayscale applied");
     shapes.push_back(FilledRect{swatch.x, swatch.y, 4.5, 4, {128, 174, 215}});
     shapes.push_back(FramedRect{swatch.x, swatch.y, 4.5, 4, kHairline * 1.5, kMuted});
-    const Point line = item(1, "Line: at the true lineweight (dashed: the object's lineweight)");
-    shapes.push_back(Polyline{{{line.x, line.y + 2}, {line.x + 4.5, line.y + 2}},
-                              0.5,
-                              LineCap::Butt,
-                              LineJoin::Miter,
-                              sample});
-    const Point corner = item(2, "Corner: the end and join styles, magnified 5\u00d7");
-    shapes.push_back(Polyline{{{corner.x, corner.y + 3.2},
-                               {corner.x + 3.2, corner.y + 3.2},
-                               {corner.x + 3.2, corner.y + 0.6}},
-                              1,
-                              LineCap::Round,
-                              LineJoin::Round,
-                              sample});
-    const Point object = item(3, "object: the drawing object's own colour applies");
+    if (!tiles) {
+        const Point line =
+            item(1, "Line: at the true lineweight (dashed: the object's lineweight)");
+        shapes.push_back(Polyline{{{line.x, line.y + 2}, {line.x + 4.5, line.y + 2}},
+                                  0.5,
+                                  LineCap::Butt,
+                                  LineJoin::Miter,
+                                  sample});
+        const Point corner = item(2, "Corner: the end and join styles, magnified 5\u00d7");
+        shapes.push_back(Polyline{{{corner.x, corner.y + 3.2},
+                                   {corner.x + 3.2, corner.y + 3.2},
+                                   {corner.x + 3.2, corner.y + 0.6}},
+                                  1,
+                                  LineCap::Round,
+                                  LineJoin::Round,
+                                  sample});
+    }
+    const Point object = item(tiles ? 1 : 3, "object: the drawing object's own colour applies");
     shapes.push_back(FilledRect{object.x, object.y, 4.5, 4, kWhite});
     shapes.push_back(Polyline{{{object.x, object.y + 4}, {object.x + 4.5, object.y}},
                               kHairline * 2,
@@ -213,6 +229,98 @@ void PutScaleBar(std::vector<Shape>& shapes, double left, double y, Paper paper)
 
 std::string Percent(const CColorStyle& style) {
     return DisplayText(FormatScreeningText(style)) + "%";
+}
+
+// The box of a style whose colour is the drawing object's: white, struck through, said in words.
+void PutObjectMark(std::vector<Shape>& shapes, const Swatch& swatch, double textSize) {
+    shapes.push_back(
+        Polyline{{{swatch.x, swatch.y + swatch.height}, {swatch.x + swatch.width, swatch.y}},
+                 kHairline * 2,
+                 LineCap::Butt,
+                 LineJoin::Miter,
+                 kRule});
+    shapes.push_back(Text{swatch.x + swatch.width / 2,
+                          swatch.y + swatch.height / 2 + textSize * 0.35, textSize, "object", false,
+                          TextAlign::Center, kInk});
+}
+
+// An empty row (or tile) for the styles at `members`.
+ChartRow RowOf(std::span<const std::size_t> members) {
+    ChartRow row{members.front(), {}, {}, {}, {}};
+    if (members.size() > 1)
+        row.m_group.assign(members.begin(), members.end());
+    return row;
+}
+
+// What the shown columns but the name say of a style: alike styles have the same key. The
+// colour's value is added, as two colours may share a name.
+std::u16string AlikeKey(const CColorStyle& style, const CPlotStyleTable& table) {
+    std::u16string key;
+    CCellBuffer room;
+    for (std::size_t column = 1; column < StyleColumns.size(); ++column) {
+        key += StyleColumns[column].m_pfnCellText(style, table, room);
+        key += u'\x1F';
+    }
+    const auto value = static_cast<std::uint32_t>(style.m_nColor) & 0xFFFFFF;
+    if (value != 0xFFFFFF) {
+        key += static_cast<char16_t>(value >> 16);
+        key += static_cast<char16_t>(value & 0xFFFF);
+    }
+    return key;
+}
+
+// The colour a row of several styles shows: theirs when they all print alike, else the
+// object's (they use the object's colour, each for its own drawing colour).
+std::optional<Rgb> SharedPlotColor(std::span<const std::size_t> members,
+                                   const CPlotStyleTable& table) {
+    const std::optional<Rgb> first =
+        PlotColor(table.m_arrStyles[members.front()], members.front(), table);
+    for (const std::size_t member : members.subspan(1))
+        if (PlotColor(table.m_arrStyles[member], member, table) != first)
+            return std::nullopt;
+    return first;
+}
+
+// A group's styles: in a colour-dependent table their colour numbers with runs joined
+// ("Colours 1\u20137, 10\u2013249"), else their names. Long lists stop early: the cell shows the
+// start only.
+std::string GroupLabel(std::span<const std::size_t> members, const CPlotStyleTable& table) {
+    constexpr std::size_t enough = 400;
+    std::vector<std::int32_t> numbers;
+    if (IsColorDependent(table))
+        for (const std::size_t member : members) {
+            const std::optional<std::int32_t> number = DrawingColorOfRow(table, member);
+            if (!number) {
+                numbers.clear();
+                break;
+            }
+            numbers.push_back(*number);
+        }
+    std::string label;
+    if (!numbers.empty()) {
+        std::sort(numbers.begin(), numbers.end());
+        label = "Colours ";
+        for (std::size_t i = 0; i < numbers.size() && label.size() < enough;) {
+            std::size_t last = i;
+            while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+                ++last;
+            if (i > 0)
+                label += ", ";
+            label += std::to_string(numbers[i]);
+            if (last > i)
+                label += (last == i + 1 ? ", " : "\u2013") + std::to_string(numbers[last]);
+            i = last + 1;
+        }
+        return label;
+    }
+    for (const std::size_t member : members) {
+        if (label.size() >= enough)
+            break;
+        if (!label.empty())
+            label += ", ";
+        label += DisplayText(table.m_arrStyles[member].m_strName.View());
+    }
+    return label;
 }
 
 } // namespace
@@ -301,22 +409,107 @@ CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileNa
     m_bSelected = true;
 }
 
+CChartLayout::CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
+                           ChartChoices choices, std::optional<std::vector<std::size_t>> rows)
+    : CChartLayout(table, fileName, paper) {
+    if (rows) {
+        m_rows = std::move(*rows);
+        std::erase_if(m_rows, [&](std::size_t row) { return row >= table.m_arrStyles.GetSize(); });
+        m_bSelected = true;
+    }
+    m_choices = choices;
+    if (m_choices.arrangement == ChartArrangement::Tiles) {
+        const double width = m_size.width - 2 * kSideMargin;
+        m_nTileColumns = std::max<std::size_t>(1, static_cast<std::size_t>(width / kTileMinWidth));
+        m_dTileWidth = width / static_cast<double>(m_nTileColumns);
+        const double height = m_size.height - kBottomMargin - kFootHeight - kTilesTop - 1;
+        m_nRowsPerPage = m_nTileColumns * static_cast<std::size_t>(height / kTileHeight);
+    }
+    if (m_choices.group)
+        GroupAlike();
+}
+
+void CChartLayout::GroupAlike() {
+    std::vector<std::size_t> order;
+    if (m_bSelected) {
+        order = std::move(m_rows);
+    } else {
+        order.resize(m_table.m_arrStyles.GetSize());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+    }
+    // Groups in the order of their first style; keys are kept for none but compared again with
+    // each group's first style, so that the memory is that of the positions.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> nextWithHash; // per group: the next group whose key hashes alike
+    std::unordered_map<std::size_t, std::size_t> firstWithHash;
+    for (const std::size_t style : order) {
+        const std::u16string key = AlikeKey(m_table.m_arrStyles[style], m_table);
+        const auto [found, added] =
+            firstWithHash.try_emplace(std::hash<std::u16string>{}(key), groups.size());
+        std::size_t group = none;
+        for (std::size_t g = added ? none : found->second; g != none; g = nextWithHash[g]) {
+            if (AlikeKey(m_table.m_arrStyles[groups[g].front()], m_table) == key) {
+                group = g;
+                break;
+            }
+            if (nextWithHash[g] == none) {
+                nextWithHash[g] = groups.size();
+                break;
+            }
+        }
+        if (group == none) {
+            groups.push_back({style});
+            nextWithHash.push_back(none);
+        } else {
+            groups[group].push_back(style);
+        }
+    }
+    m_rows.clear();
+    m_rows.reserve(order.size());
+    m_groupEnds.reserve(groups.size());
+    for (const std::vector<std::size_t>& group : groups) {
+        m_rows.insert(m_rows.end(), group.begin(), group.end());
+        m_groupEnds.push_back(m_rows.size());
+    }
+}
+
 std::size_t CChartLayout::StyleCount() const {
-    return m_bSelected ? m_rows.size() : m_table.m_arrStyles.GetSize();
+    return m_bSelected || m_choices.group ? m_rows.size() : m_table.m_arrStyles.GetSize();
+}
+
+std::size_t CChartLayout::RowCount() const {
+    return m_choices.group ? m_groupEnds.size() : StyleCount();
 }
 
 std::size_t CChartLayout::PageCount() const {
-    const std::size_t styles = StyleCount();
-    return std::max<std::size_t>(1, (styles + m_nRowsPerPage - 1) / m_nRowsPerPage);
+    return std::max<std::size_t>(1, (RowCount() + m_nRowsPerPage - 1) / m_nRowsPerPage);
+}
+
+std::span<const std::size_t> CChartLayout::Members(std::size_t entry, std::size_t& single) const {
+    if (m_choices.group) {
+        const std::size_t begin = entry == 0 ? 0 : m_groupEnds[entry - 1];
+        return std::span(m_rows).subspan(begin, m_groupEnds[entry] - begin);
+    }
+    single = m_bSelected ? m_rows[entry] : entry;
+    return {&single, 1};
 }
 
 ChartPage CChartLayout::Page(std::size_t index) const {
     ChartPage page{index, m_size, Frame(index), {}};
     const std::size_t first = index * m_nRowsPerPage;
-    const std::size_t last = std::min(StyleCount(), first + m_nRowsPerPage);
-    for (std::size_t shown = first; shown < last; ++shown)
-        page.m_rows.push_back(Row(m_bSelected ? m_rows[shown] : shown,
-                                  kRowsTop + kRowHeight * static_cast<double>(shown - first)));
+    const std::size_t last = std::min(RowCount(), first + m_nRowsPerPage);
+    for (std::size_t entry = first; entry < last; ++entry) {
+        std::size_t single = 0;
+        const std::span<const std::size_t> members = Members(entry, single);
+        const std::size_t slot = entry - first;
+        if (m_choices.arrangement == ChartArrangement::Tiles)
+            page.m_rows.push_back(Tile(
+                members, kSideMargin + m_dTileWidth * static_cast<double>(slot % m_nTileColumns),
+                kTilesTop + 1 + kTileHeight * static_cast<double>(slot / m_nTileColumns)));
+        else
+            page.m_rows.push_back(Row(members, kRowsTop + kRowHeight * static_cast<double>(slot)));
+    }
     return page;
 }
 
@@ -330,6 +523,7 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
     shapes.push_back(Text{left, kTopMargin + 4, kTitleSize,
                           FitText("Pen chart: " + m_strFileName, headerWidth, kTitleSize, true),
                           true, TextAlign::Left, kInk});
+    const bool tiles = m_choices.arrangement == ChartArrangement::Tiles;
     const std::size_t styles = StyleCount();
     const std::size_t all = m_table.m_arrStyles.GetSize();
     const std::string summary =
@@ -337,14 +531,17 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
         (m_bSelected ? std::to_string(styles) + " of " + std::to_string(all) +
                            (all == 1 ? " plot style" : " plot styles")
                      : std::to_string(styles) + (styles == 1 ? " plot style" : " plot styles")) +
+        (m_choices.group ? " in " + std::to_string(RowCount()) + (tiles ? " tile" : " row") +
+                               (RowCount() == 1 ? "" : "s")
+                         : "") +
         ", lineweights in " +
         (m_table.m_nLineweightDisplayUnits == 1 ? "inches (in)" : "millimetres (mm)");
     shapes.push_back(Text{left, kTopMargin + 9.5, kSubtitleSize,
                           FitText(summary, headerWidth, kSubtitleSize, false), false,
                           TextAlign::Left, kMuted});
     if (index == 0)
-        PutLegend(shapes, left + headerWidth + 4, right);
-    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        PutLegend(shapes, left + headerWidth + 4, right, tiles);
+    for (std::size_t column = 0; column < (tiles ? 0 : std::size_t{ColumnCount}); ++column) {
         const double cellLeft = m_columnLeft[column];
         const double cellWidth = m_columnLeft[column + 1] - cellLeft;
         const std::vector<std::string> lines =
@@ -357,8 +554,9 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
         PutLines(shapes, lines, cellLeft + cellWidth / 2, kTitlesTop + kTitlesHeight / 2,
                  kHeadingSize, true, kInk);
     }
-    shapes.push_back(Polyline{
-        {{left, kRowsTop}, {right, kRowsTop}}, 0.25, LineCap::Butt, LineJoin::Miter, kInk});
+    const double rule = tiles ? kTilesTop : kRowsTop;
+    shapes.push_back(
+        Polyline{{{left, rule}, {right, rule}}, 0.25, LineCap::Butt, LineJoin::Miter, kInk});
     if (styles == 0)
         shapes.push_back(Text{left + kCellPadding, kRowsTop + 6, kNameSize,
                               m_bSelected ? "No plot style of this table was asked for."
@@ -376,9 +574,10 @@ std::vector<Shape> CChartLayout::Frame(std::size_t index) const {
     return shapes;
 }
 
-ChartRow CChartLayout::Row(std::size_t position, double top) const {
+ChartRow CChartLayout::Row(std::span<const std::size_t> members, double top) const {
+    const std::size_t position = members.front();
     const CColorStyle& style = m_table.m_arrStyles.GetAt(position);
-    ChartRow row{position, {}, {}, {}};
+    ChartRow row = RowOf(members);
     std::vector<Shape>& shapes = row.m_shapes;
     auto cellLeft = [&](Column column) { return m_columnLeft[column]; };
     auto cellWidth = [&](Column column) { return m_columnLeft[column + 1] - m_columnLeft[column]; };
@@ -396,32 +595,40 @@ ChartRow CChartLayout::Row(std::size_t position, double top) const {
     const double nameLeft = cellLeft(NameColumn) + kCellPadding;
     const double nameWidth = cellWidth(NameColumn) - 2 * kCellPadding;
     const bool described = !style.m_strDescription.empty();
-    shapes.push_back(Text{nameLeft, top + (described ? 3.6 : 5.2), kNameSize,
-                          FitText(DisplayText(style.m_strName.View()), nameWidth, kNameSize, true),
-                          true, TextAlign::Left, kInk});
-    if (described)
+    if (members.size() > 1) {
+        // The styles' numbers or names on two lines, then how many they are.
+        const std::vector<std::string> lines =
+            WrapText(GroupLabel(members, m_table), nameWidth, kCellSize, true, 2);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            shapes.push_back(Text{nameLeft, top + 2.9 + 2.3 * static_cast<double>(i), kCellSize,
+                                  lines[i], true, TextAlign::Left, kInk});
+        std::string count = std::to_string(members.size()) + " plot styles";
+        if (described)
+            count += ": " + DisplayText(style.m_strDescription.View());
+        shapes.push_back(Text{nameLeft, top + 7.6, kMarkSize,
+                              FitText(count, nameWidth, kMarkSize, false), false, TextAlign::Left,
+                              kMuted});
+    } else {
+        shapes.push_back(
+            Text{nameLeft, top + (described ? 3.6 : 5.2), kNameSize,
+                 FitText(DisplayText(style.m_strName.View()), nameWidth, kNameSize, true), true,
+                 TextAlign::Left, kInk});
+    }
+    if (described && members.size() == 1)
         shapes.push_back(Text{
             nameLeft, top + 7.0, kDescriptionSize,
             FitText(DisplayText(style.m_strDescription.View()), nameWidth, kDescriptionSize, false),
             false, TextAlign::Left, kMuted});
 
     // Colour swatch.
-    const std::optional<Rgb> color = PlotColor(style, position, m_table);
+    const std::optional<Rgb> color = SharedPlotColor(members, m_table);
     row.m_swatch = {cellLeft(ColorColumn) + 1, top + 1.5, cellWidth(ColorColumn) - 2,
                     kRowHeight - 3, color};
     const Swatch& swatch = row.m_swatch;
     shapes.push_back(
         FilledRect{swatch.x, swatch.y, swatch.width, swatch.height, color.value_or(kWhite), true});
-    if (!color) {
-        shapes.push_back(
-            Polyline{{{swatch.x, swatch.y + swatch.height}, {swatch.x + swatch.width, swatch.y}},
-                     kHairline * 2,
-                     LineCap::Butt,
-                     LineJoin::Miter,
-                     kRule});
-        shapes.push_back(Text{swatch.x + swatch.width / 2, swatch.y + swatch.height / 2 + 0.6,
-                              kMarkSize, "object", false, TextAlign::Center, kInk});
-    }
+    if (!color)
+        PutObjectMark(shapes, swatch, kMarkSize);
     shapes.push_back(
         FramedRect{swatch.x, swatch.y, swatch.width, swatch.height, kHairline * 1.5, kMuted});
 
@@ -493,6 +700,54 @@ ChartRow CChartLayout::Row(std::size_t position, double top) const {
                               LineJoin::Miter,
                               kRule});
     return row;
+}
+
+// A tile: the swatch on the left; the name (or the group's numbers or names), the lineweight
+// and the screening beside it.
+ChartRow CChartLayout::Tile(std::span<const std::size_t> members, double left, double top) const {
+    const std::size_t position = members.front();
+    const CColorStyle& style = m_table.m_arrStyles.GetAt(position);
+    ChartRow tile = RowOf(members);
+    std::vector<Shape>& shapes = tile.m_shapes;
+    const std::optional<Rgb> color = SharedPlotColor(members, m_table);
+    tile.m_swatch = {left + 0.7, top + 0.8, kTileSwatchWidth, kTileHeight - 1.6, color};
+    const Swatch& swatch = tile.m_swatch;
+    shapes.push_back(
+        FilledRect{swatch.x, swatch.y, swatch.width, swatch.height, color.value_or(kWhite), true});
+    if (!color)
+        PutObjectMark(shapes, swatch, 1.25);
+    shapes.push_back(
+        FramedRect{swatch.x, swatch.y, swatch.width, swatch.height, kHairline * 1.5, kMuted});
+    if (const std::optional<double> millimetres =
+            LineweightMillimetres(style.m_nLineweight, m_table);
+        millimetres && std::isfinite(*millimetres) && *millimetres >= 0)
+        tile.m_dLineMillimetres = std::clamp(*millimetres, kHairline, kMaxDrawnLineweight);
+
+    const double textLeft = swatch.x + swatch.width + 1;
+    const double textWidth = left + m_dTileWidth - 0.5 - textLeft;
+    std::string lineweight = style.m_nLineweight <= 0
+                                 ? "object lineweight"
+                                 : DisplayText(FormatLineweightText(style.m_nLineweight, m_table));
+    if (m_table.m_nLineweightDisplayUnits != 1 && tile.m_dLineMillimetres)
+        lineweight += " mm";
+    const std::string screening = "screening " + Percent(style);
+    std::vector<std::string> lines;
+    if (members.size() > 1) {
+        lines = WrapText(GroupLabel(members, m_table), textWidth, kTileNameSize, true, 2);
+        lines.push_back(lineweight + ", " + Percent(style));
+    } else {
+        lines = {DisplayText(style.m_strName.View()), lineweight, screening};
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool name = i == 0 || (members.size() > 1 && i + 1 < lines.size());
+        const double size = name ? kTileNameSize : kTileTextSize;
+        shapes.push_back(Text{textLeft, top + 2.5 + 2.0 * static_cast<double>(i), size,
+                              FitText(lines[i], textWidth, size, name), name, TextAlign::Left,
+                              name ? kInk : kMuted});
+    }
+    shapes.push_back(
+        FramedRect{left + 0.2, top + 0.2, m_dTileWidth - 0.4, kTileHeight - 0.4, kHairline, kRule});
+    return tile;
 }
 
 } // namespace chart

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -85,11 +86,13 @@ struct Swatch {
 };
 
 struct ChartRow {
-    std::size_t m_nStyle; // position in the table
+    std::size_t m_nStyle; // position in the table (of the first style, for a row of several)
     Swatch m_swatch;
     std::optional<double> m_dLineMillimetres; // the width the sample is drawn at, if any (0.1 mm
                                               // for a lineweight of 0)
     std::vector<Shape> m_shapes;
+    // With grouping, every style the row stands for, in the chart's order; empty for one style.
+    std::vector<std::size_t> m_group;
 };
 
 struct PaperSize {
@@ -132,6 +135,17 @@ inline constexpr double kMaxCornerWidth = 2;
 // The scale bar at the foot of every page: 100 mm, or 4 inches on Letter.
 double ScaleBarLength(Paper paper);
 
+// How the styles are put on the pages: a row each with every column, or a small tile each
+// (swatch, name, lineweight, screening), 255 of them on one A4 or Letter sheet.
+enum class ChartArrangement { Rows, Tiles };
+
+struct ChartChoices {
+    ChartArrangement arrangement = ChartArrangement::Rows;
+    // Styles alike in every shown column but the name share one row (or tile) that lists their
+    // names, or in a colour-dependent table their colour numbers ("1\u20137, 10\u2013249").
+    bool group = false;
+};
+
 // The chart of one table on one paper size. Pages are laid out when asked for, one at a time, so
 // that a table of any size needs the memory of one page. The table must outlive the layout.
 class CChartLayout {
@@ -141,19 +155,30 @@ public:
     // Only the styles at `rows` (positions in the table), in that order.
     CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
                  std::vector<std::size_t> rows);
+    // Arranged and grouped as `choices` say; `rows`, when given, as above.
+    CChartLayout(const CPlotStyleTable& table, std::string_view fileName, Paper paper,
+                 ChartChoices choices, std::optional<std::vector<std::size_t>> rows = {});
 
     PaperSize Size() const { return m_size; }
     // The file's name as the header shows it: the title a document of the chart carries.
     const std::string& FileName() const { return m_strFileName; }
+    // The rows (or tiles) a page holds.
     std::size_t RowsPerPage() const { return m_nRowsPerPage; }
     std::size_t PageCount() const;
     // The styles the chart shows.
     std::size_t StyleCount() const;
+    // The rows (or tiles) it shows them in: fewer than the styles when alike ones are grouped.
+    std::size_t RowCount() const;
+    const ChartChoices& Choices() const { return m_choices; }
     ChartPage Page(std::size_t index) const;
 
 private:
-    ChartRow Row(std::size_t style, double top) const;
+    // The styles of the chart's row (or tile) `entry`.
+    std::span<const std::size_t> Members(std::size_t entry, std::size_t& single) const;
+    ChartRow Row(std::span<const std::size_t> members, double top) const;
+    ChartRow Tile(std::span<const std::size_t> members, double left, double top) const;
     std::vector<Shape> Frame(std::size_t index) const;
+    void GroupAlike();
 
     const CPlotStyleTable& m_table;
     std::string m_strFileName;
@@ -163,6 +188,11 @@ private:
     std::vector<double> m_columnLeft; // left edge of each column, then the right edge of the last
     std::vector<std::size_t> m_rows;  // the styles shown, when m_bSelected
     bool m_bSelected = false;
+    ChartChoices m_choices;
+    // With grouping, where each group of m_rows ends (m_rows holds the groups one after another).
+    std::vector<std::size_t> m_groupEnds;
+    std::size_t m_nTileColumns = 1;
+    double m_dTileWidth = 0;
 };
 
 // Text helpers the layout fits its texts with, shared with the back-ends' tests.

@@ -114,10 +114,20 @@ CLI::App* AddChartCommand(CLI::App& app, ChartOptions& options) {
                      "Only the styles that EXPR matches, as the viewer's filter reads it: words, "
                      "column=value, column~text, column<value (also >, <=, >=)")
         ->type_name("EXPR");
+    command
+        ->add_option("--layout", options.layout,
+                     "rows (default): a row per style with every column; tiles: a small tile "
+                     "per style (swatch, name, lineweight, screening), 255 on one A4 or Letter "
+                     "page")
+        ->type_name("LAYOUT")
+        ->check(CLI::IsMember({"rows", "tiles"}, CLI::ignore_case));
+    command->add_flag("--group", options.group,
+                      "Styles alike in every shown column but the name share one row (or tile) "
+                      "that lists their names, or colour numbers (1-7, 10-249)");
     command->footer("Examples:\n"
                     "  dovadude-cli chart acad.ctb\n"
-                    "  dovadude-cli chart --where 'lineweight>=0.5' -o thick.pdf acad.ctb\n"
-                    "  dovadude-cli chart --dpi 300 -o pens.png monochrome.ctb");
+                    "  dovadude-cli chart --layout tiles --group acad.ctb\n"
+                    "  dovadude-cli chart --where 'lineweight>=0.5' -o thick.png acad.ctb");
     command->callback([&options] {
         // A range check lets NaN through: no comparison with it is true.
         if (!std::isfinite(options.dpi))
@@ -164,11 +174,15 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
     const CStyleFilter filter(presentation::FromUtf8(options.where));
     std::erase_if(
         rows, [&](std::size_t row) { return !filter.Matches(table->m_arrStyles[row], *table); });
-    const chart::CChartLayout layout =
-        options.styles.empty() && filter.IsEmpty()
-            ? chart::CChartLayout(*table, ShownName(options.file), PaperOf(options))
-            : chart::CChartLayout(*table, ShownName(options.file), PaperOf(options),
-                                  std::move(rows));
+    const chart::ChartChoices choices{Lower(options.layout) == "tiles"
+                                          ? chart::ChartArrangement::Tiles
+                                          : chart::ChartArrangement::Rows,
+                                      options.group};
+    std::optional<std::vector<std::size_t>> chosen;
+    if (!options.styles.empty() || !filter.IsEmpty())
+        chosen = std::move(rows);
+    const chart::CChartLayout layout(*table, ShownName(options.file), PaperOf(options), choices,
+                                     std::move(chosen));
     const int written = WriteChart(options, output, layout, files);
     return written != 0 ? written : missing.empty() ? 0 : 1;
 }

@@ -28,6 +28,8 @@ struct ChartOptions {
     double dpi = 150;
     std::vector<std::string> styles; // as show's --style: names, or colour numbers
     std::string where;               // the list's filter expression; empty: every style
+    std::string layout = "rows";     // "rows" or "tiles"
+    bool group = false;              // alike styles share a row (or tile)
 };
 
 // How `chart` reads its table and writes its files, supplied by the program so that it loads,

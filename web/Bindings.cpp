@@ -442,15 +442,17 @@ val Csv(std::uintptr_t rows, std::size_t count, bool all) {
 
 // ---- The Chart view ------------------------------------------------------------------------
 
-// Loads the file that `reader` reads for its pen chart on `paper` (0 A4, 1 Letter, 2 A3), with
-// `fileName` in the chart's header. The table stays here for chartPage until the next chartOpen
-// or chartClose.
-val ChartOpen(val reader, std::string fileName, int paper) {
+// Loads the file that `reader` reads for its pen chart on `paper` (0 A4, 1 Letter, 2 A3) in
+// `layout` (0 rows, 1 tiles), alike styles joined when `group`, with `fileName` in the chart's
+// header. The table stays here for chartPage until the next chartOpen or chartClose.
+val ChartOpen(val reader, std::string fileName, int paper, int layout, bool group) {
     const chart::Paper papers[] = {chart::Paper::A4, chart::Paper::Letter, chart::Paper::A3};
+    const chart::ChartChoices choices{
+        layout == 1 ? chart::ChartArrangement::Tiles : chart::ChartArrangement::Rows, group};
     g_chart = {};
     std::vector<unsigned char> buffer;
-    const plotstyle::LoadOutcome outcome =
-        g_chart.Load(Pieces(reader, buffer), fileName, papers[paper >= 0 && paper < 3 ? paper : 0]);
+    const plotstyle::LoadOutcome outcome = g_chart.Load(
+        Pieces(reader, buffer), fileName, papers[paper >= 0 && paper < 3 ? paper : 0], choices);
     val result = val::object();
     result.set("outcome", static_cast<int>(outcome));
     result.set("pages", g_chart.PageCount());

@@ -269,7 +269,6 @@ std::u16string CListTable::StatusText(std::size_t shown) const {
 }
 
 ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) {
-    using compare::NoPosition;
     ComparedFiles compared;
     try {
         compared.m_firstTable = std::make_unique<CPlotStyleTable>();
@@ -287,42 +286,24 @@ ComparedFiles CompareFiles(const PieceSource& first, const PieceSource& second) 
         return compared;
     try {
         compared.m_diff = compare::GroupTableDiff(one, two);
-        // What each style of the first table became, from the groups: a change in a shown
-        // group is one the list shows.
-        std::vector<SideRowKind> kinds(one.m_arrStyles.GetSize(), SideRowKind::Same);
-        for (const compare::CStyleRef& style : compared.m_diff->m_styles)
-            if (style.m_change == compare::StyleChange::Changed)
-                kinds[style.m_nFirst] = SideRowKind::HiddenChanged;
-        for (const compare::CChangeGroup& group : compared.m_diff->m_groups)
-            if (group.m_bShown)
-                for (const std::size_t at : group.m_styles)
-                    kinds[compared.m_diff->m_styles[at].m_nFirst] = SideRowKind::Changed;
-        const std::vector<std::size_t> partners = compare::PairStyles(one, two);
-        const std::size_t rows = partners.size() + compared.m_diff->m_nAdded;
-        compared.m_rowFirst.reserve(rows);
-        compared.m_rowSecond.reserve(rows);
-        compared.m_rowKinds.reserve(rows);
-        std::vector<bool> paired(two.m_arrStyles.GetSize(), false);
-        for (std::size_t i = 0; i < partners.size(); ++i) {
-            compared.m_rowFirst.push_back(i);
-            compared.m_rowSecond.push_back(partners[i]);
-            compared.m_rowKinds.push_back(partners[i] == NoPosition ? SideRowKind::Removed
-                                                                    : kinds[i]);
-            if (partners[i] != NoPosition)
-                paired[partners[i]] = true;
-        }
-        for (std::size_t j = 0; j < paired.size(); ++j) {
-            if (paired[j])
-                continue;
-            compared.m_rowFirst.push_back(NoPosition);
-            compared.m_rowSecond.push_back(j);
-            compared.m_rowKinds.push_back(SideRowKind::Added);
-        }
+        compared.m_rows = compare::PairRows(one, two);
     } catch (const std::bad_alloc&) {
         compared.m_diff.reset();
+        compared.m_rows = {};
         compared.m_bOutOfMemory = true;
     }
     return compared;
+}
+
+SideRowKind ComparedFiles::RowKind(std::size_t row) const {
+    const compare::CRowPair& pair = m_rows[row];
+    if (pair.Added())
+        return SideRowKind::Added;
+    if (pair.Removed())
+        return SideRowKind::Removed;
+    if (pair.m_nChangedCells != 0)
+        return SideRowKind::Changed;
+    return pair.m_bFieldsDiffer ? SideRowKind::HiddenChanged : SideRowKind::Same;
 }
 
 SideRows ComparedFiles::ShownRows(std::size_t start, std::size_t count) const {
@@ -330,11 +311,9 @@ SideRows ComparedFiles::ShownRows(std::size_t start, std::size_t count) const {
     CCellBuffer room;
     const std::size_t end = start < RowCount() ? start + std::min(count, RowCount() - start) : 0;
     for (std::size_t row = start; row < end; ++row) {
-        std::array<std::size_t, 2> cellStarts{};
-        const std::size_t positions[] = {m_rowFirst[row], m_rowSecond[row]};
+        const std::size_t positions[] = {m_rows[row].m_nFirst, m_rows[row].m_nSecond};
         const CPlotStyleTable* tables[] = {m_firstTable.get(), m_secondTable.get()};
         for (int side = 0; side < 2; ++side) {
-            cellStarts[side] = shown.m_cellEnds.size();
             for (const CStyleColumn& column : StyleColumns) {
                 if (positions[side] != compare::NoPosition)
                     AppendShownText(
@@ -344,41 +323,31 @@ SideRows ComparedFiles::ShownRows(std::size_t start, std::size_t count) const {
                 shown.m_cellEnds.push_back(static_cast<std::uint32_t>(shown.m_strCells.size()));
             }
         }
-        std::uint16_t changed = 0;
-        if (m_rowKinds[row] == SideRowKind::Changed) {
-            const auto cell = [&shown](std::size_t at) {
-                const std::size_t begin = at == 0 ? 0 : shown.m_cellEnds[at - 1];
-                return std::u16string_view(shown.m_strCells)
-                    .substr(begin, shown.m_cellEnds[at] - begin);
-            };
-            for (std::size_t column = 0; column < StyleColumns.size(); ++column)
-                if (cell(cellStarts[0] + column) != cell(cellStarts[1] + column))
-                    changed = static_cast<std::uint16_t>(changed | (1u << column));
-        }
-        shown.m_kinds.push_back(static_cast<std::uint8_t>(m_rowKinds[row]));
-        shown.m_changedColumns.push_back(changed);
+        shown.m_kinds.push_back(static_cast<std::uint8_t>(RowKind(row)));
+        shown.m_changedColumns.push_back(static_cast<std::uint16_t>(m_rows[row].m_nChangedCells));
     }
     return shown;
 }
 
 std::vector<std::uint32_t> ComparedFiles::ChangedRows(bool visibleOnly) const {
     std::vector<std::uint32_t> rows;
-    for (std::size_t row = 0; row < RowCount(); ++row)
-        if (m_rowKinds[row] != SideRowKind::Same &&
-            !(visibleOnly && m_rowKinds[row] == SideRowKind::HiddenChanged))
+    for (std::size_t row = 0; row < RowCount(); ++row) {
+        const SideRowKind kind = RowKind(row);
+        if (kind != SideRowKind::Same && !(visibleOnly && kind == SideRowKind::HiddenChanged))
             rows.push_back(static_cast<std::uint32_t>(row));
+    }
     return rows;
 }
 
 plotstyle::LoadOutcome CChartPages::Load(const PieceSource& pieces, std::string_view fileName,
-                                         chart::Paper paper) {
+                                         chart::Paper paper, chart::ChartChoices choices) {
     m_layout.reset();
     m_table = std::make_unique<CPlotStyleTable>();
     const plotstyle::LoadOutcome outcome = plotstyle::LoadPlotStylePieces(pieces, *m_table);
     if (outcome != plotstyle::LoadOutcome::Loaded)
         m_table.reset();
     else
-        m_layout = std::make_unique<chart::CChartLayout>(*m_table, fileName, paper);
+        m_layout = std::make_unique<chart::CChartLayout>(*m_table, fileName, paper, choices);
     return outcome;
 }
 

@@ -12,6 +12,7 @@
 #include "ChangeGroups.h"
 #include "ChartLayout.h"
 #include "PlotStyleFile.h"
+#include "RowPairs.h"
 #include "TableDiff.h"
 
 // What the web page needs of the core, in plain C++ so that it is tested natively; Bindings.cpp
@@ -83,9 +84,9 @@ struct SideRows {
 };
 
 // Two files loaded and compared, as `dovadude-cli diff` compares them, with the changes grouped
-// and the rows of the two lists paired for the side-by-side view: the first table's styles in its
-// order, each against its partner, then the second's styles that have none. The comparison is
-// there only when both loaded; `m_bOutOfMemory` when the comparison itself found no room.
+// and the rows of the two lists paired for the side-by-side view (compare::PairRows). The
+// comparison is there only when both loaded; `m_bOutOfMemory` when the comparison itself found no
+// room.
 struct ComparedFiles {
     plotstyle::LoadOutcome m_first = plotstyle::LoadOutcome::Loaded;
     plotstyle::LoadOutcome m_second = plotstyle::LoadOutcome::Loaded;
@@ -93,10 +94,10 @@ struct ComparedFiles {
     std::unique_ptr<CPlotStyleTable> m_firstTable, m_secondTable;
     std::optional<compare::CGroupedDiff> m_diff;
     bool m_bOutOfMemory = false;
-    std::vector<std::size_t> m_rowFirst, m_rowSecond; // positions; compare::NoPosition: none
-    std::vector<SideRowKind> m_rowKinds;
+    std::vector<compare::CRowPair> m_rows;
 
-    std::size_t RowCount() const { return m_rowKinds.size(); }
+    SideRowKind RowKind(std::size_t row) const;
+    std::size_t RowCount() const { return m_rows.size(); }
     // The rows at `start` and after (at most `count`), as the side-by-side view shows them.
     SideRows ShownRows(std::size_t start, std::size_t count) const;
     // The rows that differ, in order; `visibleOnly`: those where the list shows a difference.
@@ -146,12 +147,13 @@ private:
 
 // The pen chart of a file for the page's Chart view, kept while the view shows it so that its
 // pages are laid out one at a time as they are asked for. Each page is the SVG document that
-// `dovadude-cli chart FILE -o OUT.svg` writes for it, given the same file name.
+// `dovadude-cli chart FILE -o OUT.svg` writes for it (with the same --layout and --group), given
+// the same file name.
 class CChartPages {
 public:
     // Loads the file; no pages unless the outcome is Loaded.
     plotstyle::LoadOutcome Load(const PieceSource& pieces, std::string_view fileName,
-                                chart::Paper paper);
+                                chart::Paper paper, chart::ChartChoices choices = {});
     std::size_t PageCount() const { return m_layout ? m_layout->PageCount() : 0; }
     // The page at `index` (from 0) as SVG; empty for a page that is not there.
     std::string PageSvg(std::size_t index) const;

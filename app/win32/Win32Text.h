@@ -20,4 +20,16 @@ inline wchar_t* WritablePointer(std::u16string& text) {
     return reinterpret_cast<wchar_t*>(text.data());
 }
 
+// The text with its lines ended by CR LF, as edit controls and the clipboard take it.
+inline std::wstring CrLf(std::u16string_view text) {
+    std::wstring crlf;
+    crlf.reserve(text.size() + text.size() / 8 + 1);
+    for (char16_t unit : text) {
+        if (unit == u'\n')
+            crlf += L'\r';
+        crlf += static_cast<wchar_t>(unit);
+    }
+    return crlf;
+}
+
 } // namespace win32

@@ -121,13 +121,7 @@ void CWin32Ui::ShellOpen(std::u16string_view target) {
 
 void CWin32Ui::SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) {
     // The clipboard's text ends its lines with CR LF.
-    std::wstring crlf;
-    crlf.reserve(text.size() + text.size() / 8 + 1);
-    for (char16_t unit : text) {
-        if (unit == u'\n')
-            crlf += L'\r';
-        crlf += static_cast<wchar_t>(unit);
-    }
+    const std::wstring crlf = win32::CrLf(text);
     const std::size_t bytes = (crlf.size() + 1) * sizeof(wchar_t);
     const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (memory == nullptr)
@@ -265,5 +259,7 @@ bool CWin32Ui::ShowCommandLineRequest(CommandLineRequest request, std::u16string
 ui::IViewerTool* CWin32Ui::GetViewerTool(int nCommandId) {
     if (nCommandId == ID_FILE_PRINT)
         return &m_printTool;
+    if (nCommandId == ID_FILE_COMPARE)
+        return &m_compareTool;
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "DovadudeApp.h"
 #include "DovadudeUi.h"
 #include "FileNameAnswers.h"
+#include "Win32CompareTool.h"
 #include "Win32PrintTool.h"
 
 // The per-user registry root that the program names for its settings at start-up.
@@ -41,7 +42,7 @@ public:
     std::optional<std::u16string> ReadSetting(std::u16string_view key) const override;
     void WriteSetting(std::u16string_view key, std::u16string_view value) override;
 
-    // Print… has a tool of this layer's own; the other viewer tools come later.
+    // Print… and Compare with… have tools of this layer's own; the others come later.
     ui::IViewerTool* GetViewerTool(int nCommandId) override;
     CWin32PrintTool& PrintTool() { return m_printTool; }
     // The registry key of the application's settings, below HKEY_CURRENT_USER.
@@ -73,4 +74,5 @@ private:
     std::wstring m_strAppName;
     ui::CFileNameAnswers m_fileNameAnswers;
     CWin32PrintTool m_printTool{*this};
+    CWin32CompareTool m_compareTool{*this};
 };

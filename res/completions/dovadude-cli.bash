@@ -38,6 +38,7 @@ _dovadude_cli() {
                 mapfile -t COMPREPLY < <(compgen -W "viewer rfc4180 tsv" -- "$cur")
             fi
             return ;;
+        --layout) mapfile -t COMPREPLY < <(compgen -W "rows tiles" -- "$cur"); return ;;
         --paper) mapfile -t COMPREPLY < <(compgen -W "a4 letter a3" -- "$cur"); return ;;
         --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
         --codepage) mapfile -t COMPREPLY < <(compgen -W "auto 874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258" -- "$cur"); return ;;
@@ -51,7 +52,7 @@ _dovadude_cli() {
         csv) options+=" -o --output --out-dir --format --raw-text --where --sort" ;;
         show) options+=" --style --columns --where --sort --table --no-pager --color" ;;
         diff) options+=" --json -q --brief --verbose -r --recursive --color" ;;
-        chart) options+=" -o --output --format --paper --dpi --style --where" ;;
+        chart) options+=" -o --output --format --paper --dpi --style --where --layout --group" ;;
         help) mapfile -t COMPREPLY < <(compgen -W "csv show json diff chart" -- "$cur"); return ;;
     esac
     if [[ "$cur" == -* ]]; then

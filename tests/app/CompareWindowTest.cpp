@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +71,18 @@ private slots:
         four.replace(four.find(description), description.size(), "Four styles");
         write("four.stb", four);
         QVERIFY(sample::WriteFile(File("empty.stb").toStdString(), {}));
+        // Style 1 removed, Style 2 at another screening, Extra added after it.
+        std::string side = sample::NamedText(3);
+        const std::size_t style1 = side.find(" 1{");
+        const std::size_t style2 = side.find(" 2{");
+        std::string style2Text = side.substr(style2, side.find(" }\n", style2) + 3 - style2);
+        std::string extra = style2Text;
+        extra.replace(extra.find("Style 2"), 7, "Extra");
+        extra.replace(extra.find("Style 2"), 7, "Extra");
+        style2Text.replace(style2Text.find("screen="), 10, "screen=55\n");
+        style2Text.replace(0, 3, " 1{"); // the styles keep their numbers in order
+        side.replace(style1, side.find(" }\n", style2) + 3 - style1, style2Text + extra);
+        write("side.stb", side);
     }
 
     void init() {
@@ -111,6 +125,73 @@ private slots:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), visible);
     }
 
+    // Side by side: row against row by name, added and removed rows against an empty one, the
+    // differing cells marked; N and P step between the changes in both lists, which scroll
+    // together.
+    void sideBySidePairsRowsAndStepsBetweenChanges() {
+        CQtCompareWindow* window = CompareWith("side.stb");
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCheckBox* side = nullptr;
+        for (QCheckBox* box : window->findChildren<QCheckBox*>())
+            if (box->text() == QStringLiteral("Side by side"))
+                side = box;
+        QVERIFY(side != nullptr);
+        side->setFocus();
+        QTest::keyClick(side, Qt::Key_Space);
+        QTableView* first = window->SideView(false);
+        QTableView* second = window->SideView(true);
+        QTRY_VERIFY(first->isVisible() && second->isVisible());
+        QCOMPARE(first->accessibleName(), QStringLiteral("First table"));
+        QCOMPARE(second->accessibleName(), QStringLiteral("Second table"));
+
+        // three.stb: Normal, Style 1, Style 2. side.stb: Normal, Style 2 (a new screening),
+        // Extra, which follows Style 2; Style 1 is gone.
+        const auto cell = [](QTableView* view, int row, int column, int role = Qt::DisplayRole) {
+            return view->model()->index(row, column).data(role);
+        };
+        const QStringList names = {"Normal", "Style 1", "Style 2", ""};
+        const QStringList secondNames = {"Normal", "", "Style 2", "Extra"};
+        QCOMPARE(first->model()->rowCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(cell(first, row, 0).toString(), names[row]);
+            QCOMPARE(cell(second, row, 0).toString(), secondNames[row]);
+        }
+        const QStringList marks = {"", "removed", "", "not in this table"};
+        const QStringList secondMarks = {"", "not in this table", "", "added"};
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(cell(first, row, 0, Qt::AccessibleDescriptionRole).toString(), marks[row]);
+            QCOMPARE(cell(second, row, 0, Qt::AccessibleDescriptionRole).toString(),
+                     secondMarks[row]);
+        }
+        int screening = -1;
+        for (int column = 0; column < first->model()->columnCount(); ++column)
+            if (first->model()->headerData(column, Qt::Horizontal).toString() == "Screening")
+                screening = column;
+        QVERIFY(screening >= 0);
+        for (int column = 0; column < first->model()->columnCount(); ++column)
+            QCOMPARE(cell(second, 2, column, Qt::AccessibleDescriptionRole).toString(),
+                     column == screening ? QStringLiteral("changed") : QString());
+        QVERIFY(cell(second, 2, screening, Qt::BackgroundRole).isValid());
+        QVERIFY(!cell(second, 0, screening, Qt::BackgroundRole).isValid());
+
+        first->setFocus();
+        QList<int> steps;
+        for (Qt::Key key : {Qt::Key_N, Qt::Key_N, Qt::Key_N, Qt::Key_N, Qt::Key_P}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(second->currentIndex().row(), first->currentIndex().row());
+            steps << first->currentIndex().row();
+        }
+        QCOMPARE(steps, (QList<int>{1, 2, 3, 3, 2}));
+        QVERIFY(window->StepToChange(true));
+        QVERIFY(!window->StepToChange(true)); // Extra is the last change
+
+        second->verticalScrollBar()->setMaximum(100);
+        first->verticalScrollBar()->setMaximum(100);
+        second->verticalScrollBar()->setValue(1);
+        QCOMPARE(first->verticalScrollBar()->value(), 1);
+    }
+
     void isKeyboardUsable() {
         QPointer<CQtCompareWindow> window = CompareWith("three.stb");
         QVERIFY(window);
@@ -123,11 +204,12 @@ private slots:
         QWidget* text = window->findChild<QPlainTextEdit*>();
         QTRY_COMPARE(QApplication::focusWidget(), text);
         QStringList order;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->accessibleName();
         }
-        QCOMPARE(order, (QStringList{"Visible only", "Copy", "Close", "Differences"}));
+        QCOMPARE(order,
+                 (QStringList{"Visible only", "Side by side", "Copy", "Close", "Differences"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!window || !window->isVisible());
     }

@@ -317,4 +317,130 @@ TEST(ChartLayout, DisplayTextKeepsEveryScriptAndMarksWhatCannotBeShown) {
     EXPECT_GT(TextWidth("製図", 2, false), TextWidth("ab", 2, false));
 }
 
+// A table as the CAD program's stock one: every style uses the object's colour and is alike but
+// for its name, except those that `differs` picks (screened at 50 %).
+CPlotStyleTable StockTable(std::size_t styles, bool (*differs)(std::size_t colour)) {
+    CPlotStyleTable table;
+    table.m_bAciTableAvailable = 1;
+    table.m_arrCustomLineweights.Add(0.25);
+    for (std::size_t i = 0; i < styles; ++i) {
+        CColorStyle& style = table.m_arrStyles.Add();
+        std::string name = "Color_" + std::to_string(i + 1);
+        style.m_strName = std::u16string(name.begin(), name.end());
+        style.m_nColor = -1;
+        style.m_nScreen = differs(i + 1) ? 50 : 100;
+        style.m_nLineweight = 1;
+    }
+    return table;
+}
+
+bool Greys(std::size_t colour) {
+    return colour == 8 || colour == 9 || colour >= 250;
+}
+
+// Tiles: 255 on one A4 or Letter sheet, each inside the page and apart from the others, with
+// the style's swatch, name, lineweight and screening; more styles go on to further pages.
+TEST(ChartLayout, TilesPutAStockTableOnOneSheet) {
+    const CPlotStyleTable stock = StockTable(255, Greys);
+    const ChartChoices tiles{ChartArrangement::Tiles, false};
+    for (const Paper paper : {Paper::A4, Paper::Letter, Paper::A3}) {
+        SCOPED_TRACE(int(paper));
+        const CChartLayout layout(stock, "acad.ctb", paper, tiles);
+        ASSERT_EQ(layout.PageCount(), 1u);
+        const ChartPage page = layout.Page(0);
+        ASSERT_EQ(page.m_rows.size(), 255u);
+        for (std::size_t i = 0; i < page.m_rows.size(); ++i) {
+            const ChartRow& tile = page.m_rows[i];
+            EXPECT_EQ(tile.m_nStyle, i);
+            EXPECT_EQ(tile.m_swatch.color, PlotColor(stock.m_arrStyles[i], i, stock));
+            const std::string texts = RowText(tile);
+            EXPECT_EQ(texts, "Color_" + std::to_string(i + 1) + " 0.0098\" screening " +
+                                 (Greys(i + 1) ? "50" : "100") + "% ")
+                << i;
+            // Every text inside its tile, and the tiles in reading order without overlapping.
+            const FramedRect box = ShapesOf<FramedRect>(tile).back();
+            for (const Text& text : ShapesOf<Text>(tile))
+                EXPECT_LE(text.x + TextWidth(text.text, text.size, text.bold), box.x + box.width);
+            EXPECT_GT(box.y, 24);
+            EXPECT_LT(box.y + box.height, page.m_size.height - 15);
+            if (i > 0) {
+                const FramedRect before = ShapesOf<FramedRect>(page.m_rows[i - 1]).back();
+                EXPECT_TRUE(box.y > before.y ? box.y >= before.y + before.height
+                                             : box.x >= before.x + before.width)
+                    << i;
+            }
+        }
+    }
+    // Millimetres say so; the object's lineweight in words; a long name is cut.
+    CPlotStyleTable named;
+    named.m_nLineweightDisplayUnits = 0;
+    named.m_arrCustomLineweights.Add(0.35);
+    for (std::size_t i = 0; i < 600; ++i) {
+        CColorStyle& style = named.m_arrStyles.Add();
+        style.m_strName = i == 1 ? std::u16string(80, u'W') : u"Pen A";
+        style.m_nLineweight = i == 0 ? 1 : 0;
+    }
+    const CChartLayout layout(named, "n.stb", Paper::A4, tiles);
+    EXPECT_EQ(layout.PageCount(), (600 + layout.RowsPerPage() - 1) / layout.RowsPerPage());
+    EXPECT_GE(layout.RowsPerPage(), 255u);
+    const ChartPage first = layout.Page(0);
+    EXPECT_EQ(RowText(first.m_rows[0]), "Pen A 0.3500 mm screening 0% ");
+    EXPECT_TRUE(RowText(first.m_rows[1]).starts_with("WWW"));
+    EXPECT_NE(RowText(first.m_rows[1]).find("\u2026 object lineweight"), std::string::npos);
+    EXPECT_EQ(layout.Page(layout.PageCount() - 1).m_rows.back().m_nStyle, 599u);
+}
+
+// Alike styles share a row that names them by colour number (runs joined) or by name; whatever
+// differs in a shown column, the description included, keeps styles apart.
+TEST(ChartLayout, GroupingJoinsStylesAlikeButForTheName) {
+    // What names the rows: the name cell's texts (a tile's bold ones).
+    const auto labels = [](const CChartLayout& layout) {
+        std::vector<std::string> found;
+        for (std::size_t index = 0; index < layout.PageCount(); ++index)
+            for (const ChartRow& row : layout.Page(index).m_rows) {
+                std::string label;
+                for (const Text& text : ShapesOf<Text>(row))
+                    if (text.bold || text.x < row.m_swatch.x)
+                        label += (label.empty() ? "" : " ") + text.text;
+                found.push_back(label);
+            }
+        return found;
+    };
+    const ChartChoices grouped{ChartArrangement::Rows, true};
+    const CPlotStyleTable alike = StockTable(255, [](std::size_t) { return false; });
+    const CChartLayout one(alike, "acad.ctb", Paper::A4, grouped);
+    EXPECT_EQ(one.PageCount(), 1u);
+    EXPECT_EQ(one.RowCount(), 1u);
+    EXPECT_EQ(one.StyleCount(), 255u);
+    const ChartPage page = one.Page(0);
+    ASSERT_EQ(page.m_rows.size(), 1u);
+    EXPECT_EQ(page.m_rows[0].m_group.size(), 255u);
+    // Each style prints in its own drawing colour: the row shows the object's box, not one of them.
+    EXPECT_EQ(page.m_rows[0].m_swatch.color, std::nullopt);
+    EXPECT_EQ(labels(one), std::vector<std::string>{"Colours 1\u2013255 255 plot styles"});
+    EXPECT_NE(std::get<Text>(page.m_frame[1]).text.find("255 plot styles in 1 row,"),
+              std::string::npos);
+
+    const CPlotStyleTable stock = StockTable(255, Greys);
+    EXPECT_EQ(labels(CChartLayout(stock, "acad.ctb", Paper::A4, grouped)),
+              (std::vector<std::string>{"Colours 1\u20137, 10\u2013249 247 plot styles",
+                                        "Colours 8, 9, 250\u2013255 8 plot styles"}));
+    // Tiles group alike; a chosen few keep their order.
+    const ChartChoices groupedTiles{ChartArrangement::Tiles, true};
+    EXPECT_EQ(labels(CChartLayout(stock, "acad.ctb", Paper::A4, groupedTiles,
+                                  std::vector<std::size_t>{8, 3, 2, 9, 400})),
+              (std::vector<std::string>{"Color_9", "Colours 3, 4, 10"}));
+
+    CPlotStyleTable named;
+    for (std::size_t i = 0; i < 5; ++i) {
+        CColorStyle& style = named.m_arrStyles.Add();
+        style.m_strName = u"Pen " + std::u16string(1, u'A' + i);
+        style.m_strDescription = i % 2 == 1 ? u"Walls" : u"";
+        style.m_nColor = i == 4 ? 0x102030 : -1;
+    }
+    EXPECT_EQ(labels(CChartLayout(named, "n.stb", Paper::A4, grouped)),
+              (std::vector<std::string>{"Pen A, Pen C 2 plot styles",
+                                        "Pen B, Pen D 2 plot styles: Walls", "Pen E"}));
+}
+
 } // namespace

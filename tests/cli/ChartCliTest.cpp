@@ -237,4 +237,37 @@ TEST_F(ChartCli, StylesAndFilterChooseTheRows) {
     }
 }
 
+// Tiles put 255 styles on one page; grouping joins the alike ones into one row (or tile) each.
+TEST_F(ChartCli, TilesAndGroupingShortenAStockTable) {
+    ASSERT_TRUE(sample::WriteFile(Path("stock.ctb"),
+                                  sample::MakeFile(sample::AlikeColorDependentText(255, true))));
+    // clang-format off
+    const struct { std::string table; std::vector<std::string> choice; const char* summary;
+                   std::vector<std::string> names; } cases[] = {
+        {"acad.ctb",  {"--layout", "tiles"},            "255 plot styles,",         {"Color_1", "Color_255"}},
+        {"stock.ctb", {"--layout", "TILES", "--group"}, "255 plot styles in 2 tiles", {"Colours 1\u20137", "Colours 8"}},
+        {"stock.ctb", {"--group"},                      "255 plot styles in 2 rows",  {"Colours 1\u20137, 10\u2013249",
+                                                                                       "Colours 8, 9, 250\u2013255"}},
+        {"stock.ctb", {"--group", "--style", "9", "--style", "1"}, "2 of 255 plot styles in 2 rows", {"Color_9", "Color_1"}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.choice));
+        std::vector<std::string> args = {"chart", Path(c.table), "-o", Path("c.svg")};
+        args.insert(args.end(), c.choice.begin(), c.choice.end());
+        const CliRun run = RunWith(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(fs::exists(Path("c-1.svg"))); // one page
+        const std::string svg = ReadAll(Path("c.svg"));
+        EXPECT_NE(svg.find(c.summary), std::string::npos) << svg.substr(0, 600);
+        std::size_t at = 0;
+        for (const std::string& name : c.names) {
+            at = svg.find(">" + name, at);
+            EXPECT_NE(at, std::string::npos) << name;
+        }
+    }
+    EXPECT_EQ(RunWith({"chart", Path("acad.ctb"), "-o", Path("c.svg"), "--layout", "grid"}).status,
+              2);
+}
+
 } // namespace

@@ -42,6 +42,17 @@ static void AppendHeader(std::string& text, const char* description, int units) 
     text += "\n";
 }
 
+// The names of the rows of a colour-dependent table, Color_1 on, and the start of its styles.
+static void AppendAciTable(std::string& text, int styles) {
+    text += "aci_table{\n";
+    for (int i = 0; i < styles; ++i) {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, " %d=\"Color_%d\n", i, i + 1);
+        text += buffer;
+    }
+    text += "}\nplot_style{\n";
+}
+
 static void AppendStyle(std::string& text, int index, const std::string& name,
                         const std::string& description, std::int32_t color, int lineweight) {
     char buffer[768];
@@ -72,19 +83,35 @@ static void AppendLineweights(std::string& text) {
 std::string ColorDependentText(int styles) {
     std::string text;
     AppendHeader(text, "Colour-dependent sample table", 1);
-    text += "aci_table{\n";
-    for (int i = 0; i < styles; ++i) {
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, " %d=\"Color_%d\n", i, i + 1);
-        text += buffer;
-    }
-    text += "}\nplot_style{\n";
+    AppendAciTable(text, styles);
     for (int i = 0; i < styles; ++i) {
         // Most styles use the object colour (0xC3FFFFFF, the "by object" marker byte on top).
         const std::int32_t color =
             i % 3 == 0 ? static_cast<std::int32_t>(0xC2000000u | (i * 0x10203u & 0xFFFFFF))
                        : static_cast<std::int32_t>(0xC3FFFFFFu);
         AppendStyle(text, i, "Color_" + std::to_string(i + 1), "", color, i % 28);
+    }
+    text += "}\n";
+    AppendLineweights(text);
+    return text;
+}
+
+std::string AlikeColorDependentText(int styles, bool screenGreys) {
+    std::string text;
+    AppendHeader(text, "Alike sample table", 1);
+    AppendAciTable(text, styles);
+    for (int i = 0; i < styles; ++i) {
+        const int colour = i + 1;
+        const bool grey = screenGreys && (colour == 8 || colour == 9 || colour >= 250);
+        char buffer[768];
+        std::snprintf(buffer, sizeof buffer,
+                      " %d{\n  name=\"Color_%d\n  localized_name=\"Color_%d\n  description=\"\n"
+                      "  color=-1006632961\n  mode_color=-1006632961\n  color_policy=1\n"
+                      "  physical_pen_number=0\n  virtual_pen_number=0\n  screen=%d\n"
+                      "  linepattern_size=0.5\n  linetype=31\n  adaptive_linetype=TRUE\n"
+                      "  lineweight=0\n  fill_style=73\n  end_style=4\n  join_style=5\n }\n",
+                      i, colour, colour, grey ? 50 : 100);
+        text += buffer;
     }
     text += "}\n";
     AppendLineweights(text);

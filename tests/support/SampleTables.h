@@ -23,6 +23,11 @@ std::vector<unsigned char> Compress(std::string_view text);
 // lineweight section, in the layout such files have.
 std::string ColorDependentText(int styles = 255);
 
+// A colour-dependent table text like the CAD program's stock one: every style uses the object's
+// colour, lineweight and the rest, and differs only in its name, except that colours 8, 9 and 250
+// to 255 are screened at 50 % when `screenGreys`.
+std::string AlikeColorDependentText(int styles = 255, bool screenGreys = false);
+
 // A named table text of `styles` styles ("Normal", then "Style 1", ...), millimetre units.
 std::string NamedText(int styles);
 

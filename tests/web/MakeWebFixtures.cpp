@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     fs::create_directories(dir);
     Write(dir / "colour-255.ctb", sample::MakeFile(ColorDependentText255()));
+    Write(dir / "stock-255.ctb", sample::MakeFile(sample::AlikeColorDependentText(255, true)));
     Write(dir / "named-100000.stb", sample::MakeFile(sample::NamedText(100000)));
     Write(dir / "named-3.stb", sample::MakeFile(sample::NamedText(3)));
     Write(dir / "named-2000.stb", sample::MakeFile(sample::NamedText(2000)));
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     std::string many = sample::NamedText(100000);
     ReplaceAll(many, "  fill_style=73", "  fill_style=64");
     ReplaceAll(many, "description=\"Pen set 3\n", "description=\"Pen set 3b\n");
-    many = Changed(many, 5000, "\"Style 5000\n", "\"Style 5000 new\n");
+    many = Changed(many, 10, "\"Style 10\n", "\"Style 10 new\n");
     Write(dir / "named-100000-changed.stb", sample::MakeFile(many));
     Write(dir / "japanese.ctb", sample::MakeFile(kJapaneseText));
     Write(dir / "empty.ctb", {});

@@ -196,8 +196,9 @@ TEST(CompareFiles, ComparesOnlyWhenBothLoad) {
     EXPECT_FALSE(damaged.m_diff);
 }
 
-// The side-by-side rows: the first table's styles in order against their partners by name, then
-// the second's new ones; changed cells marked; the changed rows, all or those the list shows.
+// The side-by-side rows: the first table's styles in order against their partners by name, a new
+// style after the row of the one before it; changed cells marked; the changed rows, all or those
+// the list shows.
 TEST(CompareFiles, PairsTheRowsOfBothListsSideBySide) {
     std::string second = sample::NamedText(3);
     const auto replace = [&second](const std::string& from, const std::string& to) {
@@ -219,9 +220,9 @@ TEST(CompareFiles, PairsTheRowsOfBothListsSideBySide) {
     } rows[] = {
         {Kind::HiddenChanged, u"Normal", u"Normal", 0},
         {Kind::Changed, u"Style 1", u"Style 1", 1u << 1},
+        {Kind::Added, u"", u"Style X", 0},
         {Kind::Removed, u"Style 2", u"", 0},
         {Kind::Removed, u"Style 3", u"", 0},
-        {Kind::Added, u"", u"Style X", 0},
     };
     ASSERT_EQ(compared.RowCount(), std::size(rows));
     const web::SideRows shown = compared.ShownRows(0, 100);

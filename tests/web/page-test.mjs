@@ -1294,14 +1294,19 @@ await test("compare side by side: rows paired by colour number or name, changed 
     assertEqual(await page.$eval("#compare-scroll", (s) => s.hidden), true, "summary hidden");
     const current = async () => (await sideRows(page)).find((row) => row.current);
     // Keys on the side-by-side view, buttons alike: each change in turn, then back.
+    // A lineweight read from the changed custom table changes the cell without a field changing.
+    const lineweight = (n) => ({ mark: `color ${n}, changed`, first: `Color_${n}`,
+                                 changed: ["0.0020\"", "0.3957\""] });
     const steps = [
+        ["n", lineweight(3)],
         ["n", { mark: "color 5, changed", first: "Color_5", changed: ["60", "560"] }],
         ["n", { mark: "color 7, changed", first: "Color_7", changed: ["6, 12, 18", "0, 0, 1"] }],
         ["#compare-next", { mark: "color 10, changed", first: "Color_10",
                             changed: ["", "Walls, new build"] }],
-        ["n", { mark: "color 10, changed", first: "Color_10", changed: ["", "Walls, new build"] }],
-        ["p", { mark: "color 7, changed", first: "Color_7", changed: ["6, 12, 18", "0, 0, 1"] }],
-        ["#compare-previous", { mark: "color 5, changed", first: "Color_5", changed: ["60", "560"] }],
+        ["n", lineweight(31)],
+        ["p", { mark: "color 10, changed", first: "Color_10", changed: ["", "Walls, new build"] }],
+        ["#compare-previous", { mark: "color 7, changed", first: "Color_7",
+                                changed: ["6, 12, 18", "0, 0, 1"] }],
     ];
     for (const [key, expected] of steps) {
         if (key.startsWith("#"))
@@ -1317,9 +1322,9 @@ await test("compare side by side: rows paired by colour number or name, changed 
                     expected, `after ${key}`);
         assertEqual(row.second, row.first, `${key}: paired by colour number`);
     }
-    // A change far down is scrolled to; unchanged rows have no mark.
+    // Unchanged rows have no mark.
     const rows = await sideRows(page);
-    assertEqual(rows[0].mark, "color 1", "an unchanged row");
+    assertEqual(rows.find((row) => row.first === "Color_8").mark, "color 8", "an unchanged row");
     // Named tables: paired by name, a removed and an added row marked.
     await page.click("#compare-back");
     await chooseFile(page, fixture("named-3.stb"));
@@ -1330,7 +1335,7 @@ await test("compare side by side: rows paired by colour number or name, changed 
     await page.waitForSelector("#compare-side-rows tr");
     assertEqual((await sideRows(page)).map((row) => [row.kind, row.first, row.second]),
                 [["same", "Normal", "Normal"], ["same", "Style 1", "Style 1"],
-                 ["removed", "Style 2", ""], ["added", "", "Style II"], ["added", "", "Style 3"]],
+                 ["added", "", "Style II"], ["added", "", "Style 3"], ["removed", "Style 2", ""]],
                 "named rows");
     // With only what the list shows, n passes over a change no column shows.
     await page.click("#compare-back");
@@ -1416,23 +1421,37 @@ await test("compare of 100,000 styles: in a worker, cancellable, drawn in view o
     await page.$eval("#compare-scroll", (view) => { view.scrollTop = view.scrollHeight; });
     await page.waitForFunction((name) => [...document.querySelectorAll("#compare-groups li")]
         .at(-1).textContent === `Style "${name}"`, {}, expected.names.at(-1).at(-1));
-    // Side by side, the last change is a row added at the end.
+    // Side by side with only what the list shows, the changes come in turn: the renamed style's
+    // rows among them, and the last row at the end of the view.
     await page.click("#compare-side-toggle");
     await page.waitForSelector("#compare-side-rows tr");
+    await page.click("#compare-visible");
+    await page.focus("#compare-side");
+    const changes = [];
+    while (changes.length < 4) {
+        await page.keyboard.press("n");
+        await page.waitForFunction((n) => document.getElementById("status").textContent ===
+            `Change ${n} of 5885`, {}, changes.length + 1);
+        changes.push(await page.$eval("#compare-side-rows tr.current", (tr) =>
+            [tr.className, tr.cells[1].textContent, tr.cells[14].textContent]));
+    }
+    assertEqual(changes, [["changed current", "Style 3", "Style 3"],
+                          ["added current", "", "Style 10 new"],
+                          ["removed current", "Style 10", ""],
+                          ["changed current", "Style 20", "Style 20"]], "the first changes");
     await page.$eval("#compare-side", (view) => { view.scrollTop = view.scrollHeight; });
-    await page.waitForFunction(() => {
-        const last = [...document.querySelectorAll("#compare-side-rows tr")].at(-1);
-        return last && last.className === "added" && last.cells[14].textContent === "Style 5000 new";
-    });
+    await page.waitForFunction(() => [...document.querySelectorAll("#compare-side-rows tr")].at(-1)
+        .cells[1].textContent === "Style 99999");
     await page.close();
 });
 
 // ---- Chart ---------------------------------------------------------------------------------
 
 // dovadude-cli chart's SVG pages of `file`: each page's bytes, its swatches' fills and its texts.
-function cliChart(file, paper, env = {}) {
+function cliChart(file, paper, env = {}, choices = []) {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "dovadude-chart-"));
-    execFileSync(cli, ["chart", file, "--paper", paper, "-o", path.join(scratch, "chart.svg")],
+    execFileSync(cli, ["chart", file, "--paper", paper, ...choices,
+                       "-o", path.join(scratch, "chart.svg")],
                  { env: { ...process.env, LC_ALL: "C", ...env } });
     const names = fs.readdirSync(scratch);
     const pages = names.length === 1 ? [fs.readFileSync(path.join(scratch, names[0]))]
@@ -1568,6 +1587,102 @@ await test("chart: the CLI's pages, one row per style, downloaded as they are, p
     await page.keyboard.press("Escape");
     assertEqual(await page.$eval("#chart-view", (view) => view.hidden), true, "left the chart");
     assertEqual(await pageRows(page), desktopRows(fixture("colour-255.ctb")), "the list after");
+    await page.close();
+});
+
+await test("chart: tiles and grouping shorten the chart as dovadude-cli's --layout and --group do",
+           async () => {
+    const { page } = await openPage();
+    const file = fixture("stock-255.ctb");
+    await chooseFile(page, file);
+    await waitForLoad(page, 1);
+    assertEqual((await openChart(page, 1)).pages, 9, "rows");
+    // Each change of a control draws the chart again.
+    const steps = [
+        [() => page.select("#chart-layout", "1"), ["--layout", "tiles"], 1, false],
+        [() => page.click("#chart-group"), ["--layout", "tiles", "--group"], 1, true],
+        [() => page.select("#chart-layout", "0"), ["--group"], 0, true],
+    ];
+    for (const [[change, choices, layout, group], charts] of steps.map((step, i) => [step, i + 2])) {
+        await change();
+        await page.waitForFunction((n) => window.dovadudeCharts.length >= n, {}, charts);
+        const drawn = await page.evaluate(() => window.dovadudeCharts.at(-1));
+        const expected = cliChart(file, "a4", {}, choices);
+        assertEqual([drawn.outcome, drawn.pages, drawn.layout, drawn.group],
+                    ["drawn", 1, layout, group], `${choices}: drawn`);
+        assertEqual(await shownChart(page), expected.map(({ fills, texts }) => ({ fills, texts })),
+                    `${choices}: the CLI's chart`);
+    }
+    assertEqual(await page.$eval("#chart-summary", (p) => p.textContent),
+                "1 page, A4, alike styles grouped", "the summary says so");
+    await page.close();
+});
+
+await test("chart on a phone: the pages fit the screen's width; a pinch, the buttons and keys zoom",
+           async () => {
+    const { page } = await openPage();
+    await page.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true });
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+    await chooseFile(page, fixture("colour-255.ctb"));
+    await waitForLoad(page, 1);
+    await openChart(page, 1);
+    const shown = () => page.evaluate(() => {
+        const view = document.getElementById("chart-pages");
+        const first = view.querySelector(".chart-page");
+        return { page: first.getBoundingClientRect().width, text: view.querySelector("text")
+                     .getBoundingClientRect().height, view: view.clientWidth,
+                 across: view.scrollWidth > view.clientWidth,
+                 screen: document.documentElement.clientWidth,
+                 wider: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+                 fit: document.getElementById("chart-zoom-fit").getAttribute("aria-pressed") };
+    });
+    const fitted = await shown();
+    // The view's padding aside, a page takes the screen's width and no more.
+    assertEqual([fitted.screen, Math.round(fitted.view - fitted.page) <= 26, fitted.across,
+                 fitted.wider, fitted.fit], [360, true, false, false, "true"], "fitted");
+    await screenCheck(page, "chart on a phone");
+    const near = (value, expected) => Math.abs(value - expected) < 2;
+    const expectZoom = async (factor, what) => {
+        const now = await shown();
+        if (!near(now.page, fitted.page * factor) || !near(now.text, fitted.text * factor))
+            throw new Error(`${what}: page ${now.page} px, text ${now.text} px; expected ` +
+                            `${factor} × ${fitted.page} and × ${fitted.text}`);
+        assertEqual([now.across, now.wider, now.fit], [factor > 1, false, String(factor === 1)],
+                    `${what}: scrolled across within the view`);
+    };
+    await page.click("#chart-zoom-in");
+    await page.click("#chart-zoom-in");
+    await expectZoom(1.5625, "zoom in twice");
+    // Two fingers 100 px apart, then 200 px: twice as large, in the view and not the whole page.
+    await page.evaluate(() => {
+        const view = document.getElementById("chart-pages");
+        const box = view.getBoundingClientRect();
+        const fingers = (gap) => [0, 1].map((i) => new Touch({
+            identifier: i, target: view, clientX: box.left + 130 + (i ? gap : 0),
+            clientY: box.top + 200 }));
+        const send = (type, touches) => view.dispatchEvent(new TouchEvent(type, {
+            touches, targetTouches: touches, changedTouches: touches, bubbles: true,
+            cancelable: true }));
+        send("touchstart", fingers(100));
+        send("touchmove", fingers(150));
+        window.pinchKept = send("touchmove", fingers(200));
+        send("touchend", []);
+    });
+    await expectZoom(3.125, "pinched apart");
+    assertEqual(await page.evaluate(() => window.pinchKept), false, "the pinch is the view's own");
+    await page.click("#chart-zoom-fit");
+    await expectZoom(1, "fit width");
+    await page.focus("#chart-pages");
+    await page.keyboard.press("+");
+    await expectZoom(1.25, "the + key");
+    await page.keyboard.press("0");
+    await expectZoom(1, "the 0 key");
+    for (let i = 0; i < 5; ++i)
+        await page.click("#chart-zoom-out");
+    assertEqual(await page.$eval("#chart-zoom-out", (button) => button.disabled), true,
+                "no smaller than half");
+    await expectZoom(0.5, "zoomed out");
     await page.close();
 });
 

@@ -13,6 +13,7 @@
 #include <dlgs.h>
 #include <winspool.h>
 
+#include "ChangeText.h"
 #include "ColumnWidths.h"
 #include "DialogActions.h"
 #include "DialogDriver.h"
@@ -24,6 +25,8 @@
 #include "SampleTables.h"
 #include "StyleColumns.h"
 #include "StyleFilter.h"
+#include "Utf8.h"
+#include "Win32CompareTool.h"
 #include "Win32DialogWindow.h"
 #include "Win32ListPrint.h"
 #include "Win32TestFiles.h"
@@ -305,6 +308,88 @@ TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
         PostKey(menu, VK_UP);
         PostKey(menu, VK_RETURN);
         EXPECT_EQ(AnswerMessage(dialog, thread), about);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// Compare with… asks for the second table and shows the grouped differences, all of them or only
+// what the list shows; Copy puts the shown text on the clipboard, Tab goes round the controls
+// and Esc closes the window. A file that is no table is told in a message.
+TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
+    CTempFolder folder;
+    const std::string firstText = sample::NamedText(5);
+    std::string secondText = sample::NamedText(7);
+    // A change the list does not show, in every style.
+    for (std::size_t at = 0;
+         (at = secondText.find("linepattern_size=0.5", at)) != std::string::npos;)
+        secondText.replace(at, 20, "linepattern_size=0.7");
+    const std::u16string firstPath =
+        win32::U16String(folder.Write(L"first.stb", sample::MakeFile(firstText)).wstring());
+    const std::u16string secondPath =
+        win32::U16String(folder.Write(L"second.stb", sample::MakeFile(secondText)).wstring());
+    const std::u16string notTable =
+        win32::U16String(folder.Write(L"notes.stb", {'n', 'o'}).wstring());
+    CPlotStyleTable first, second;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(folder.Path() / L"first.stb", first),
+              plotstyle::LoadOutcome::Loaded);
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(folder.Path() / L"second.stb", second),
+              plotstyle::LoadOutcome::Loaded);
+    const auto expected = [&](bool visibleOnly) {
+        return win32::CrLf(
+            presentation::FromUtf8(compare::text::GroupedText(first, second, visibleOnly)));
+    };
+    ASSERT_NE(expected(false), expected(true));
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ui.FileNameAnswers().Queue(firstPath);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        const int compareCommand = SystemMenuCommandOf(dialog, L"Compare with\u2026");
+
+        ui.FileNameAnswers().Queue(notTable);
+        ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
+        EXPECT_EQ(AnswerMessage(dialog, thread),
+                  Wide(plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable)));
+
+        ui.FileNameAnswers().Queue(secondPath);
+        ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
+        HWND window = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            window = FindDialog(
+                thread, [](HWND w) { return WindowText(w) == L"first.stb \u2192 second.stb"; });
+            return window != nullptr;
+        }));
+        const HWND text = ::GetDlgItem(window, CWin32CompareTool::kTextId);
+        const HWND visibleOnly = ::GetDlgItem(window, CWin32CompareTool::kVisibleOnlyId);
+        const HWND copy = ::GetDlgItem(window, CWin32CompareTool::kCopyId);
+        const HWND close = ::GetDlgItem(window, IDCANCEL);
+        EXPECT_EQ(WindowText(text), expected(false));
+        EXPECT_EQ(FocusOf(thread), text);
+        // The label names the text for screen readers: it comes just before it.
+        EXPECT_EQ(WindowText(::GetWindow(text, GW_HWNDPREV)), L"&Differences:");
+        EXPECT_EQ(WindowText(visibleOnly), L"Visible only");
+        EXPECT_EQ(WindowText(copy), L"Copy");
+        EXPECT_EQ(WindowText(close), L"Close");
+        const std::vector<HWND> tabOrder = {text, visibleOnly, copy, close, text};
+        for (std::size_t k = 0; k + 1 < tabOrder.size(); ++k)
+            EXPECT_EQ(::GetNextDlgTabItem(window, tabOrder[k], FALSE), tabOrder[k + 1]) << k;
+
+        ::SendMessageW(visibleOnly, BM_CLICK, 0, 0);
+        EXPECT_EQ(WindowText(text), expected(true));
+        ::SendMessageW(copy, BM_CLICK, 0, 0);
+        std::wstring copied;
+        if (::OpenClipboard(nullptr)) {
+            if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+                copied = static_cast<const wchar_t*>(::GlobalLock(data));
+                ::GlobalUnlock(data);
+            }
+            ::CloseClipboard();
+        }
+        EXPECT_EQ(copied, expected(true));
+
+        PostKey(text, VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
+        EXPECT_TRUE(::IsWindow(dialog));
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
 }

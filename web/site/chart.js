@@ -9,8 +9,10 @@
     const $ = (id) => document.getElementById(id);
     const ui = {
         button: $("chart"), view: $("chart-view"), caption: $("chart-caption"),
-        summary: $("chart-summary"), paper: $("chart-paper"), download: $("chart-download"),
+        summary: $("chart-summary"), paper: $("chart-paper"), layout: $("chart-layout"),
+        group: $("chart-group"), download: $("chart-download"),
         print: $("chart-print"), back: $("chart-back"), pages: $("chart-pages"),
+        zoomOut: $("chart-zoom-out"), zoomFit: $("chart-zoom-fit"), zoomIn: $("chart-zoom-in"),
     };
     // As the core numbers them; the class names the print style sheet's page size.
     const papers = [{ name: "A4", className: "a4", width: 210, height: 297 },
@@ -26,7 +28,8 @@
     // Tests may lower both.
     const limits = window.dovadudeChartLimits = { mostPages: 25000, askBeyond: 500 };
     const utf8 = new TextDecoder("utf-8");
-    let chart = null; // { ticket, file, name, paper, pageCount, svgs, asked, elements }
+    // { ticket, file, name, paper, layout, group, pageCount, svgs, asked, elements }
+    let chart = null;
     let nextTicket = 1;
 
     // From the button pressed to the chart drawn, for the tests and for measuring.
@@ -63,7 +66,7 @@
         if (!state.asked.has(first)) {
             state.asked.set(first, app.post({
                 type: "chart", ticket: state.ticket, file: state.file, paper: state.paper,
-                first, count: batch,
+                layout: state.layout, group: state.group, first, count: batch,
             }).then((reply) => {
                 if (state !== chart)
                     return false;
@@ -135,12 +138,24 @@
 
     // ---- Opening -------------------------------------------------------------------------------
 
-    async function open(paper) {
+    // The paper, the layout (0 rows, 1 tiles) and the grouping the view's controls ask for.
+    function chosen() {
+        return { paper: Number(ui.paper.value), layout: Number(ui.layout.value),
+                 group: ui.group.checked };
+    }
+
+    function showChoice(choice) {
+        ui.paper.value = String(choice.paper);
+        ui.layout.value = String(choice.layout);
+        ui.group.checked = choice.group;
+    }
+
+    async function open({ paper, layout, group }) {
         const file = app.list.file;
         if (!file)
             return;
         const started = performance.now();
-        const state = { ticket: nextTicket++, file, name: app.list.tableName, paper,
+        const state = { ticket: nextTicket++, file, name: app.list.tableName, paper, layout, group,
                         pageCount: 0, svgs: [], asked: new Map(), elements: [] };
         const previous = chart;
         chart = state;
@@ -164,16 +179,17 @@
                                 "dovadude-cli chart writes it as a PDF.");
             }
             if (previous)
-                ui.paper.value = String(previous.paper);
+                showChoice(previous);
             window.dovadudeCharts.push({ name: state.name,
                                          outcome: state.tooLarge ? "too large" : "failed",
                                          ms: performance.now() - started });
             return;
         }
-        ui.paper.value = String(paper);
+        showChoice(state);
         ui.caption.textContent = `Pen chart: ${state.name}`;
         const pages = `${state.pageCount} page${state.pageCount === 1 ? "" : "s"}`;
-        ui.summary.textContent = `${pages}, ${papers[paper].name}`;
+        ui.summary.textContent = `${pages}, ${papers[paper].name}` +
+            (layout === 1 ? ", tiles" : "") + (group ? ", alike styles grouped" : "");
         const wasShown = !ui.view.hidden;
         app.showView("chart");
         if (!wasShown) {
@@ -191,7 +207,7 @@
         app.announce(`Pen chart: ${pages}`);
         requestAnimationFrame(() => {
             window.dovadudeCharts.push({ name: state.name, outcome: "drawn", pages: state.pageCount,
-                                         paper: papers[paper].name,
+                                         paper: papers[paper].name, layout, group,
                                          ms: performance.now() - started });
         });
     }
@@ -247,6 +263,65 @@
             window.print();
     }
 
+    // ---- Zoom ----------------------------------------------------------------------------------
+
+    // 1: every page as wide as the view (never wider than its paper on a screen of 96 dpi);
+    // otherwise that many times as wide. A pinch, Ctrl with the wheel (a touchpad's pinch), the
+    // buttons and the keys + - 0 set it; what was under the fingers or the pointer stays there.
+    const zoomLimits = { least: 0.5, most: 6, step: 1.25 };
+    let zoom = 1;
+
+    function setZoom(next, anchor) {
+        next = Math.min(zoomLimits.most, Math.max(zoomLimits.least, next));
+        if (Math.abs(next - 1) < 0.02)
+            next = 1;
+        const view = ui.pages;
+        const box = view.getBoundingClientRect();
+        const x = (anchor ? anchor.x - box.left : view.clientWidth / 2);
+        const y = (anchor ? anchor.y - box.top : view.clientHeight / 2);
+        const across = (view.scrollLeft + x) / view.scrollWidth;
+        const down = (view.scrollTop + y) / view.scrollHeight;
+        zoom = next;
+        view.style.setProperty("--chart-zoom", String(zoom));
+        view.classList.toggle("zoomed", zoom !== 1);
+        view.scrollLeft = across * view.scrollWidth - x;
+        view.scrollTop = down * view.scrollHeight - y;
+        ui.zoomFit.setAttribute("aria-pressed", String(zoom === 1));
+        ui.zoomOut.disabled = zoom <= zoomLimits.least;
+        ui.zoomIn.disabled = zoom >= zoomLimits.most;
+    }
+
+    let pinch = null; // { spread, zoom } when two fingers went down
+    const spread = (touches) => Math.hypot(touches[0].clientX - touches[1].clientX,
+                                           touches[0].clientY - touches[1].clientY);
+    ui.pages.addEventListener("touchstart", (event) => {
+        pinch = event.touches.length === 2 ? { spread: spread(event.touches), zoom } : null;
+    }, { passive: true });
+    ui.pages.addEventListener("touchmove", (event) => {
+        if (!pinch || event.touches.length !== 2)
+            return;
+        if (event.cancelable)
+            event.preventDefault();
+        const [a, b] = event.touches;
+        if (pinch.spread > 0)
+            setZoom(pinch.zoom * spread(event.touches) / pinch.spread,
+                    { x: (a.clientX + b.clientX) / 2, y: (a.clientY + b.clientY) / 2 });
+    }, { passive: false });
+    ui.pages.addEventListener("touchend", (event) => {
+        if (event.touches.length < 2)
+            pinch = null;
+    });
+    ui.pages.addEventListener("touchcancel", () => { pinch = null; });
+    ui.pages.addEventListener("wheel", (event) => {
+        if (!event.ctrlKey)
+            return;
+        event.preventDefault();
+        setZoom(zoom * Math.exp(-event.deltaY / 300), { x: event.clientX, y: event.clientY });
+    }, { passive: false });
+    ui.zoomIn.addEventListener("click", () => setZoom(zoom * zoomLimits.step));
+    ui.zoomOut.addEventListener("click", () => setZoom(zoom / zoomLimits.step));
+    ui.zoomFit.addEventListener("click", () => setZoom(1));
+
     // ---- Wiring --------------------------------------------------------------------------------
 
     app.views.set("chart", ui.view);
@@ -264,13 +339,14 @@
     // still being made, waits for it).
     ui.button.addEventListener("click", () => {
         if (!chart || chart.file !== app.list.file) {
-            open(Number(ui.paper.value));
+            open(chosen());
         } else if (chart.elements.length > 0) {
             app.showView("chart");
             ui.back.focus();
         }
     });
-    ui.paper.addEventListener("change", () => open(Number(ui.paper.value)));
+    for (const control of [ui.paper, ui.layout, ui.group])
+        control.addEventListener("change", () => open(chosen()));
     ui.download.addEventListener("click", download);
     ui.print.addEventListener("click", print);
     ui.back.addEventListener("click", leave);
@@ -278,7 +354,16 @@
         if (event.key === "Escape") {
             event.preventDefault();
             leave();
+            return;
         }
+        // + - 0 zoom, except where they are typed or choose (the selects' own letters).
+        const keys = { "+": () => zoom * zoomLimits.step, "=": () => zoom * zoomLimits.step,
+                       "-": () => zoom / zoomLimits.step, "0": () => 1 };
+        if (!keys[event.key] || event.ctrlKey || event.metaKey || event.altKey ||
+            event.target.closest("select, input"))
+            return;
+        event.preventDefault();
+        setZoom(keys[event.key]());
     });
     // The browser's own shortcut for Print, while the chart is shown, prints all of it too.
     document.addEventListener("keydown", (event) => {

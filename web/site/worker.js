@@ -145,7 +145,8 @@ function chart(id, request) {
         const outcome = core.outcomeBeforeReading(request.file.size);
         if (outcome !== loaded)
             return postMessage({ id, outcome });
-        const opened = core.chartOpen(fileReader(request.file), request.file.name, request.paper);
+        const opened = core.chartOpen(fileReader(request.file), request.file.name, request.paper,
+                                      request.layout, request.group);
         if (opened.outcome !== loaded)
             return postMessage({ id, outcome: opened.outcome });
         chartTicket = request.ticket;
