@@ -44,17 +44,40 @@ constexpr std::array<ui::FileFilter, 2> kExportFilters{{
     {u"Tab-separated (*.tsv)", u"*.tsv"},
 }};
 
-// The export's format, from the chosen name: ".tsv" gives tab-separated text, any other CSV.
-content::DataFormat ExportFormatOf(std::u16string_view path) {
-    constexpr std::u16string_view tsv = u".tsv";
-    if (path.size() >= tsv.size()) {
-        const std::u16string_view end = path.substr(path.size() - tsv.size());
-        if (std::equal(end.begin(), end.end(), tsv.begin(), [](char16_t a, char16_t b) {
-                return (a >= u'A' && a <= u'Z' ? a - u'A' + u'a' : a) == b;
-            }))
-            return content::DataFormat::Tsv;
-    }
-    return content::DataFormat::Rfc4180;
+// The export's types, in the order of kExportFilters.
+struct ExportType {
+    std::u16string_view m_strExtension;
+    content::DataFormat m_format;
+};
+constexpr std::array<ExportType, 2> kExportTypes{{
+    {u".csv", content::DataFormat::Rfc4180},
+    {u".tsv", content::DataFormat::Tsv},
+}};
+
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+// The export's file and format: a name of one of the offered types ("named.TSV") is that type;
+// any other name takes the type chosen in the dialog, and a name without an extension gets its
+// extension too.
+std::pair<std::u16string, content::DataFormat> ExportTarget(const ui::ChosenFile& chosen) {
+    std::u16string path = chosen.m_strPath;
+    const std::size_t slash = path.find_last_of(u"/\\");
+    const std::size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind(u'.');
+    const bool hasExtension = dot != std::u16string::npos && dot > nameStart;
+    if (hasExtension)
+        for (const ExportType& type : kExportTypes)
+            if (EqualIgnoringAsciiCase(std::u16string_view(path).substr(dot), type.m_strExtension))
+                return {std::move(path), type.m_format};
+    const ExportType& type =
+        kExportTypes[chosen.m_nFilter < kExportTypes.size() ? chosen.m_nFilter : 0];
+    if (!hasExtension)
+        path += type.m_strExtension;
+    return {std::move(path), type.m_format};
 }
 
 // Lowers the budget of the loads made while it lives, so that the list's rows fit beside any
@@ -483,28 +506,29 @@ void CDovadudeDlg::OnFileExport() {
         .m_bOverwritePrompt = true,
         .m_strFileName = name,
     };
-    const std::optional<std::u16string> path = m_ui.GetFileName(m_pWindow, request);
-    if (!path)
+    const std::optional<ui::ChosenFile> chosen = m_ui.ChooseFile(m_pWindow, request);
+    if (!chosen)
         return;
+    const auto [target, format] = ExportTarget(*chosen);
 
     CTextFile file;
     // A failed export leaves the file that was there as it was.
-    const FileErrorCause cause = file.OpenReplacing(m_ui.SystemPath(*path));
+    const FileErrorCause cause = file.OpenReplacing(m_ui.SystemPath(target));
     if (cause != FileErrorCause::None) {
-        m_ui.ShowMessage(m_pWindow, FileErrorText(cause, *path), ui::MessageIcon::Warning);
+        m_ui.ShowMessage(m_pWindow, FileErrorText(cause, target), ui::MessageIcon::Warning);
         return;
     }
     bool written = false;
     try {
         written = content::WriteTableData(
-            m_plotStyleTable, m_shownRows, ExportFormatOf(*path),
+            m_plotStyleTable, m_shownRows, format,
             [&](std::string_view bytes) { return file.WriteString(bytes); });
     } catch (const std::bad_alloc&) {
         written = false;
     }
     const bool closed = written && file.Close();
     if (!closed)
-        m_ui.ShowMessage(m_pWindow, FileErrorText(FileErrorCause::DiskFull, *path),
+        m_ui.ShowMessage(m_pWindow, FileErrorText(FileErrorCause::DiskFull, target),
                          ui::MessageIcon::Stop);
 }
 

@@ -165,6 +165,13 @@ struct FileDialogRequest {
     std::u16string_view m_strFileName = {}; // the name proposed in the dialog; empty: none
 };
 
+// What the user chose in a file dialog: the file, and which of the request's filters was the
+// chosen type when the dialog closed (0 where it offers none to choose).
+struct ChosenFile {
+    std::u16string m_strPath;
+    std::size_t m_nFilter = 0;
+};
+
 class IViewerTool;
 
 class IUiLayer {
@@ -191,9 +198,19 @@ public:
     virtual void ShowMessage(IDialogWindow* owner, std::u16string_view text, MessageIcon icon) = 0;
 
     // The system's open or save file dialog, modal to `owner`, with no initial file name. Returns
-    // the full path of the chosen file, or nothing when the user cancelled.
-    virtual std::optional<std::u16string> GetFileName(IDialogWindow* owner,
-                                                      const FileDialogRequest& request) = 0;
+    // the full path of the chosen file and the type chosen for it, or nothing when the user
+    // cancelled. A name typed without an extension gets the chosen type's, where the request
+    // gives a default extension.
+    virtual std::optional<ChosenFile> ChooseFile(IDialogWindow* owner,
+                                                 const FileDialogRequest& request) = 0;
+    // ChooseFile's path alone.
+    std::optional<std::u16string> GetFileName(IDialogWindow* owner,
+                                              const FileDialogRequest& request) {
+        std::optional<ChosenFile> chosen = ChooseFile(owner, request);
+        if (!chosen)
+            return std::nullopt;
+        return std::move(chosen->m_strPath);
+    }
 
     // Hands a document or link to the desktop to be opened ("open" verb, normal window, no
     // owner). Whether anything could open it is not reported.

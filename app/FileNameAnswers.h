@@ -14,14 +14,20 @@ namespace ui {
 // real dialog.
 class CFileNameAnswers {
 public:
-    void Queue(std::optional<std::u16string> answer) { m_answers.push_back(std::move(answer)); }
+    // `filter`: the type chosen in the dialog, as an index into the request's filters.
+    void Queue(std::optional<std::u16string> answer, std::size_t filter = 0) {
+        if (answer)
+            m_answers.push_back(ChosenFile{std::move(*answer), filter});
+        else
+            m_answers.push_back(std::nullopt);
+    }
 
     // The next answer for this request, or nothing when no answer is queued.
-    std::optional<std::optional<std::u16string>> Take(const FileDialogRequest& request) {
+    std::optional<std::optional<ChosenFile>> Take(const FileDialogRequest& request) {
         if (m_answers.empty())
             return std::nullopt;
         m_requests.push_back(request);
-        std::optional<std::u16string> answer = std::move(m_answers.front());
+        std::optional<ChosenFile> answer = std::move(m_answers.front());
         m_answers.pop_front();
         return answer;
     }
@@ -30,7 +36,7 @@ public:
     int Pending() const { return static_cast<int>(m_answers.size()); }
 
 private:
-    std::deque<std::optional<std::u16string>> m_answers;
+    std::deque<std::optional<ChosenFile>> m_answers;
     std::vector<FileDialogRequest> m_requests;
 };
 

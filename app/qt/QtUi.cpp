@@ -166,24 +166,48 @@ std::unique_ptr<QFileDialog> CQtUi::MakeFileDialog(QWidget* owner,
         filters << QtNameFilter(filter);
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QtDefaultSuffix(request.m_strDefaultExtension));
+    // A name typed without an extension gets the chosen type's, not always the first type's.
+    if (!dialog->defaultSuffix().isEmpty()) {
+        QFileDialog* const shown = dialog.get();
+        QObject::connect(
+            shown, &QFileDialog::filterSelected, shown, [shown, request](const QString& filter) {
+                const int index = shown->nameFilters().indexOf(filter);
+                if (index < 0 || static_cast<std::size_t>(index) >= request.m_filters.size())
+                    return;
+                const QString suffix = QtDefaultSuffix(
+                    request.m_filters[static_cast<std::size_t>(index)].m_strPattern);
+                if (!suffix.isEmpty())
+                    shown->setDefaultSuffix(suffix);
+            });
+    }
     if (!request.m_strFileName.empty())
         dialog->selectFile(ToQString(request.m_strFileName));
     return dialog;
 }
 
-std::optional<std::u16string> CQtUi::GetFileName(ui::IDialogWindow* owner,
-                                                 const ui::FileDialogRequest& request) {
-    return GetFileNameOver(OwnerWidget(owner), request);
+std::optional<ui::ChosenFile> CQtUi::ChooseFile(ui::IDialogWindow* owner,
+                                                const ui::FileDialogRequest& request) {
+    return ChooseFileOver(OwnerWidget(owner), request);
 }
 
 std::optional<std::u16string> CQtUi::GetFileNameOver(QWidget* owner,
                                                      const ui::FileDialogRequest& request) {
-    if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
+    std::optional<ui::ChosenFile> chosen = ChooseFileOver(owner, request);
+    if (!chosen)
+        return std::nullopt;
+    return std::move(chosen->m_strPath);
+}
+
+std::optional<ui::ChosenFile> CQtUi::ChooseFileOver(QWidget* owner,
+                                                    const ui::FileDialogRequest& request) {
+    if (std::optional<std::optional<ui::ChosenFile>> answer = m_fileNameAnswers.Take(request))
         return *answer;
     const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(owner, request);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog->selectedFiles().constFirst().toStdU16String();
+    const int filter = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
+    return ui::ChosenFile{dialog->selectedFiles().constFirst().toStdU16String(),
+                          filter < 0 ? 0 : static_cast<std::size_t>(filter)};
 }
 
 void CQtUi::ShellOpen(std::u16string_view target) {

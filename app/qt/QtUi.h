@@ -30,8 +30,8 @@ public:
                      ui::MessageIcon icon) override;
     void ShowMessageWithDetail(ui::IDialogWindow* owner, std::u16string_view text,
                                std::u16string_view detail, ui::MessageIcon icon) override;
-    std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
-                                              const ui::FileDialogRequest& request) override;
+    std::optional<ui::ChosenFile> ChooseFile(ui::IDialogWindow* owner,
+                                             const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
     void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
     std::u16string FullPathName(std::u16string_view path) const override;
@@ -45,6 +45,8 @@ public:
                          std::u16string_view detail = {});
     std::optional<std::u16string> GetFileNameOver(QWidget* owner,
                                                   const ui::FileDialogRequest& request);
+    std::optional<ui::ChosenFile> ChooseFileOver(QWidget* owner,
+                                                 const ui::FileDialogRequest& request);
 
     // Qt's own command-line options that take the next word as their value, which the program
     // ignores with them.

@@ -87,9 +87,9 @@ CWin32Ui::FileDialogFields CWin32Ui::MakeFileDialogFields(const ui::FileDialogRe
     return fields;
 }
 
-std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
-                                                    const ui::FileDialogRequest& request) {
-    if (std::optional<std::optional<std::u16string>> answer = m_fileNameAnswers.Take(request))
+std::optional<ui::ChosenFile> CWin32Ui::ChooseFile(ui::IDialogWindow* owner,
+                                                   const ui::FileDialogRequest& request) {
+    if (std::optional<std::optional<ui::ChosenFile>> answer = m_fileNameAnswers.Take(request))
         return *answer;
 
     const FileDialogFields fields = MakeFileDialogFields(request);
@@ -111,7 +111,10 @@ std::optional<std::u16string> CWin32Ui::GetFileName(ui::IDialogWindow* owner,
     if (!chosen)
         return std::nullopt;
     fileName.resize(fileName.find(L'\0'));
-    return win32::U16String(fileName);
+    // The dialog counts its types from 1; it gives the one shown when it closed.
+    const std::size_t filter = ofn.nFilterIndex > 0 ? ofn.nFilterIndex - 1 : 0;
+    return ui::ChosenFile{win32::U16String(fileName),
+                          filter < request.m_filters.size() ? filter : 0};
 }
 
 void CWin32Ui::ShellOpen(std::u16string_view target) {

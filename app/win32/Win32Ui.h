@@ -28,8 +28,8 @@ public:
     int DoModal(const ui::DialogTemplate& dialog, ui::IDialogEvents& events) override;
     void ShowMessage(ui::IDialogWindow* owner, std::u16string_view text,
                      ui::MessageIcon icon) override;
-    std::optional<std::u16string> GetFileName(ui::IDialogWindow* owner,
-                                              const ui::FileDialogRequest& request) override;
+    std::optional<ui::ChosenFile> ChooseFile(ui::IDialogWindow* owner,
+                                             const ui::FileDialogRequest& request) override;
     void ShellOpen(std::u16string_view target) override;
     void SetClipboardText(ui::IDialogWindow& owner, std::u16string_view text) override;
     std::u16string FullPathName(std::u16string_view path) const override;

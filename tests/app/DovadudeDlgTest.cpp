@@ -1,6 +1,7 @@
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -694,22 +695,31 @@ private slots:
         QCOMPARE(List()->selectionModel()->selectedIndexes(), selected);
     }
 
-    // Export for spreadsheets: its own save dialog proposing the table's name; the chosen name's
-    // type decides the format, and the bytes are the CLI's.
+    // Export for spreadsheets: its own save dialog proposing the table's name; a name of one of
+    // the offered types decides the format, any other the type chosen in the dialog (0: CSV,
+    // 1: tab-separated), whose extension a bare name gets; the bytes are the CLI's.
     void exportMatchesTheCli_data() {
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("format");
         // clang-format off
-        QTest::newRow("CSV")                   << "colour.ctb" << "out/colour.csv" << "rfc4180";
-        QTest::newRow("TSV by its type")       << "named.stb"  << "out/named.TSV"  << "tsv";
-        QTest::newRow("any other type is CSV") << "named.stb"  << "out/named.txt"  << "rfc4180";
+        QTest::newRow("CSV")                   << "colour.ctb" << "out/colour.csv" << 0 << "out/colour.csv" << "rfc4180";
+        QTest::newRow("TSV by its type")       << "named.stb"  << "out/named.TSV"  << 0 << "out/named.TSV"  << "tsv";
+        QTest::newRow("any other type is CSV") << "named.stb"  << "out/named.txt"  << 0 << "out/named.txt"  << "rfc4180";
+        QTest::newRow("bare name, CSV chosen") << "named.stb"  << "out/bare"       << 0 << "out/bare.csv"   << "rfc4180";
+        QTest::newRow("bare name, TSV chosen") << "named.stb"  << "out/bare"       << 1 << "out/bare.tsv"   << "tsv";
+        QTest::newRow("other type, TSV chosen")<< "named.stb"  << "out/tabs.txt"   << 1 << "out/tabs.txt"   << "tsv";
+        QTest::newRow("CSV by its type, TSV chosen") << "colour.ctb" << "out/c.csv" << 1 << "out/c.csv"     << "rfc4180";
         // clang-format on
     }
 
     void exportMatchesTheCli() {
         QFETCH(QString, loaded);
         QFETCH(QString, target);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
         QFETCH(QString, format);
         Browse(File(loaded.toLatin1()));
         QProcess cli;
@@ -719,10 +729,11 @@ private slots:
         QCOMPARE(cli.exitCode(), 0);
         const QByteArray expected = cli.readAllStandardOutput();
 
-        m_ui->FileNameAnswers().Queue(File(target.toLatin1()).toStdU16String());
+        m_ui->FileNameAnswers().Queue(File(target.toLatin1()).toStdU16String(),
+                                      static_cast<std::size_t>(filter));
         QTest::keyClick(Button("IDC_BUTTON_BROWSE"), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(Messages(), QStringList());
-        QCOMPARE(ReadAll(File(target.toLatin1())), expected);
+        QCOMPARE(ReadAll(File(written.toLatin1())), expected);
 
         const ui::FileDialogRequest& request = m_ui->FileNameAnswers().Requests().back();
         const auto save = CQtUi::MakeFileDialog(m_window, request);
@@ -730,6 +741,13 @@ private slots:
         QCOMPARE(save->nameFilters(), (QStringList{"CSV UTF-8 (*.csv)", "Tab-separated (*.tsv)"}));
         QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(Q(request.m_strFileName), QFileInfo(loaded).completeBaseName() + ".csv");
+        // The dialog gives a bare name the chosen type's extension, as the export would.
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("csv"));
+        auto* const types = save->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QTest::keyClick(types, Qt::Key_Down); // the user picks "Tab-separated"
+        QCOMPARE(save->selectedNameFilter(), save->nameFilters().at(1));
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("tsv"));
     }
 
     // The export takes the rows as the list shows them, filtered and sorted; a failed one says
