@@ -8,9 +8,8 @@
 
 namespace ui {
 
-std::vector<int> FittedColumnWidths(const IListControl& list, const CPlotStyleTable* table) {
+std::vector<int> WidestCellWidths(const IListControl& list, const CPlotStyleTable* table) {
     const int columns = list.GetColumnCount();
-    const int limit = list.NeededCellWidth(kWidestFixedCellText, true);
     const std::size_t styles =
         table == nullptr ? 0 : std::min(table->m_arrStyles.GetSize(), kFittedRows);
     std::vector<int> widths;
@@ -32,8 +31,20 @@ std::vector<int> FittedColumnWidths(const IListControl& list, const CPlotStyleTa
             widest = std::max(widest, list.NeededCellWidth(text, swatch));
             last = std::move(text);
         }
+        widths.push_back(widest);
+    }
+    return widths;
+}
+
+std::vector<int> FittedColumnWidths(const IListControl& list, std::span<const int> cellWidths,
+                                    int nSortColumn) {
+    const int limit = list.NeededCellWidth(kWidestFixedCellText, true);
+    std::vector<int> widths;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        const int title = list.NeededTitleWidth(list.GetColumnTitle(column), column == nSortColumn);
         widths.push_back(
-            FittedColumnWidth(list.NeededTitleWidth(list.GetColumnTitle(column)), widest, limit));
+            FittedColumnWidth(title, at < cellWidths.size() ? cellWidths[at] : 0, limit));
     }
     return widths;
 }

@@ -37,9 +37,13 @@ constexpr int FittedColumnWidth(int nTitleWidth, int nWidestCellWidth, int nLimi
     return nTitleWidth > content ? nTitleWidth : content;
 }
 
-// The widths every column of `list` needs for its title and the first kFittedRows styles of
-// `table` (none: the titles alone), within the limit.
-std::vector<int> FittedColumnWidths(const IListControl& list, const CPlotStyleTable* table);
+// The width each column of `list` needs for the widest of the first kFittedRows styles' texts of
+// `table` (none: 0 each).
+std::vector<int> WidestCellWidths(const IListControl& list, const CPlotStyleTable* table);
+// The widths of every column: its widest text (as WidestCellWidths measured) within the limit,
+// and its whole title, beside the sort indicator in the column the rows are sorted by (-1: none).
+std::vector<int> FittedColumnWidths(const IListControl& list, std::span<const int> cellWidths,
+                                    int nSortColumn);
 
 // Widths as they are kept ("96,120,..."), and back: nothing unless there are nColumns whole
 // numbers between kKeptWidthMin and kKeptWidthMax.

@@ -213,7 +213,7 @@ bool CDovadudeDlg::OnInitDialog(ui::IDialogWindow& window) {
                 m_listStyles->SetColumnWidth(static_cast<int>(column), (*widths)[column]);
             m_bWidthsChosen = true;
         }
-    FitColumnWidths();
+    FitColumnWidths(true);
     window.SetAccessibleName(IDC_LIST_STYLES, kStyleListAccessibleName);
     return true;
 }
@@ -304,13 +304,16 @@ bool CDovadudeDlg::ColumnWidthsChosen() {
     return m_bWidthsChosen;
 }
 
-void CDovadudeDlg::FitColumnWidths() {
+void CDovadudeDlg::FitColumnWidths(bool bMeasureCells) {
     if (ColumnWidthsChosen())
         return;
-    m_fittedWidths =
-        ui::FittedColumnWidths(*m_listStyles, HasTable() ? &m_plotStyleTable : nullptr);
-    for (std::size_t column = 0; column < m_fittedWidths.size(); ++column)
-        m_listStyles->SetColumnWidth(static_cast<int>(column), m_fittedWidths[column]);
+    if (bMeasureCells)
+        m_cellWidths =
+            ui::WidestCellWidths(*m_listStyles, HasTable() ? &m_plotStyleTable : nullptr);
+    const std::vector<int> widths =
+        ui::FittedColumnWidths(*m_listStyles, m_cellWidths, m_nSortColumn);
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        m_listStyles->SetColumnWidth(static_cast<int>(column), widths[column]);
     // What the list made of them is what a later comparison sees.
     m_fittedWidths = ColumnWidths();
 }
@@ -333,7 +336,7 @@ void CDovadudeDlg::OpenPlotStyleFile(const std::u16string& path) {
     const bool loaded = LoadPlotStyleFile(path);
     FillStyleList();
     if (loaded)
-        FitColumnWidths();
+        FitColumnWidths(true);
 }
 
 bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
@@ -477,6 +480,8 @@ void CDovadudeDlg::OnColumnClick(int nListId, int nCol) {
     m_listStyles->SetSortIndicator(nCol, m_nSortColumn < 0   ? ui::SortIndicator::None
                                          : m_bSortDescending ? ui::SortIndicator::Descending
                                                              : ui::SortIndicator::Ascending);
+    // The sorted column's title keeps its whole text beside the indicator.
+    FitColumnWidths(false);
     if (HasTable())
         FillStyleList();
 }
@@ -533,7 +538,7 @@ void CDovadudeDlg::OnCodePage(unsigned nCodePage) {
         const std::u16string path = m_strLoadedPath;
         if (LoadPlotStyleFile(path)) {
             FillStyleList();
-            FitColumnWidths();
+            FitColumnWidths(true);
         }
     }
 }

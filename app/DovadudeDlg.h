@@ -69,8 +69,9 @@ protected:
 
 private:
     void OpenViewerTool(int nCommandId);
-    // Fits the columns to their titles and the table's texts, unless the user chose widths.
-    void FitColumnWidths();
+    // Fits the columns to their titles and the table's texts (measured again with
+    // bMeasureCells), unless the user chose widths.
+    void FitColumnWidths(bool bMeasureCells);
     bool ColumnWidthsChosen();
     std::vector<int> ColumnWidths() const;
     void SaveColumnWidths();
@@ -88,6 +89,7 @@ private:
     std::u16string m_strFileToOpen;
     std::u16string m_strLoadedPath;  // the file the table holds; empty before the first load
     CStyleFilter m_filter;           // from the find field's text
+    std::vector<int> m_cellWidths;   // each column's widest text, as last measured
     std::vector<int> m_fittedWidths; // the widths FitColumnWidths set last
     bool m_bWidthsChosen = false;    // by the user, now or in an earlier run
     int m_nSortColumn = -1;          // -1: the file's order

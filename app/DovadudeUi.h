@@ -60,9 +60,9 @@ public:
     virtual int GetColumnWidth(int nCol) const = 0;
     virtual void SetColumnWidth(int nCol, int nWidthPixels) = 0;
     // The width in pixels a column needs to show this text whole in a cell (after a colour
-    // square, with bSwatch), or as its title with room for the sort indicator.
+    // square, with bSwatch), or as its title (beside the sort indicator, with bSortIndicator).
     virtual int NeededCellWidth(std::u16string_view text, bool bSwatch) const = 0;
-    virtual int NeededTitleWidth(std::u16string_view title) const = 0;
+    virtual int NeededTitleWidth(std::u16string_view title, bool bSortIndicator) const = 0;
 
     // Shows the styles of `table` at the positions `rows`, in that order, and selects nothing.
     // Both stay unchanged and alive until the next SetRows or DeleteAllItems. Throws

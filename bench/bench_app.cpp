@@ -5,9 +5,12 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "BenchSamples.h"
 #include "DialogTemplate.h"
@@ -15,7 +18,9 @@
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
 #include "QtUi.h"
+#include "Resource.h"
 #include "ShownDialog.h"
+#include "StyleFilter.h"
 
 // The viewer's list: FillStyleList against the load of the same table, scrolling afterwards, and
 // the dialog from nothing to shown. Headless unless a platform is chosen.
@@ -111,6 +116,47 @@ void BM_App_DialogShown(benchmark::State& state) {
     }
 }
 
+// A click on a title of the 100,000-style list, as the viewer does it: the dialog's logic sorts
+// with the core, the model is reset, the columns refitted and the list repainted. Each click
+// sorts by another column (Screening and Lineweight in turn). The core's sort of the same rows
+// alone is timed beside it in the same run, and the counter "desktop_per_core" gives the ratio.
+void BM_App_SortByTitle_Named100000(benchmark::State& state) {
+    Application();
+    LoadedDialog shown(Named());
+    shown.dlg.FillStyleList();
+    const CPlotStyleTable& table = shown.dlg.GetPlotStyleTable();
+    std::vector<std::size_t> fileOrder(table.m_arrStyles.GetSize());
+    std::iota(fileOrder.begin(), fileOrder.end(), std::size_t{0});
+    using Clock = std::chrono::steady_clock;
+    Clock::duration core{};
+    Clock::duration desktop{};
+    std::int64_t clicks = 0;
+    for (auto _ : state) {
+        const int column = clicks % 2 == 0 ? 7 : 10;
+        const Clock::time_point start = Clock::now();
+        shown.dlg.OnColumnClick(IDC_LIST_STYLES, column);
+        shown.List().viewport()->repaint();
+        desktop += Clock::now() - start;
+
+        state.PauseTiming();
+        std::vector<std::size_t> rows = fileOrder;
+        const Clock::time_point sorting = Clock::now();
+        SortStyleRows(rows, table, static_cast<std::size_t>(column), false);
+        core += Clock::now() - sorting;
+        benchmark::DoNotOptimize(rows.data());
+        state.ResumeTiming();
+        ++clicks;
+    }
+    const auto ms = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(std::max<std::int64_t>(clicks, 1));
+    };
+    state.counters["desktop_ms"] = ms(desktop);
+    state.counters["core_ms"] = ms(core);
+    state.counters["desktop_per_core"] = ms(core) > 0 ? ms(desktop) / ms(core) : 0;
+    state.counters["rows"] = shown.List().model()->rowCount();
+}
+
 } // namespace
 
 BENCHMARK(BM_App_Load_ColorDependent255);
@@ -119,3 +165,4 @@ BENCHMARK(BM_App_Load_Named100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_App_FillStyleList_Named100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_App_ScrollAfterFill_Named100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_App_DialogShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_App_SortByTitle_Named100000)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "StyleListModel.h"
+#include "StyleTableView.h"
 
 CQtListControl::CQtListControl(QTableView& view)
     : m_view(view), m_pModel(new CStyleListModel(&view)) {
@@ -40,12 +41,19 @@ CQtListControl::CQtListControl(QTableView& view)
     titles.setStretchLastSection(false);
     titles.setSectionResizeMode(QHeaderView::Interactive);
     titles.setMinimumSectionSize(1);
+    SyncFrozenColumn();
+}
+
+void CQtListControl::SyncFrozenColumn() {
+    if (auto* list = dynamic_cast<CStyleTableView*>(&m_view))
+        list->SyncFrozenColumn();
 }
 
 void CQtListControl::SetExtendedStyle(unsigned nStyles) {
     m_view.setSelectionBehavior((nStyles & ui::kFullRowSelect) ? QAbstractItemView::SelectRows
                                                                : QAbstractItemView::SelectItems);
     m_view.setShowGrid((nStyles & ui::kGridLines) != 0);
+    SyncFrozenColumn();
 }
 
 void CQtListControl::InsertColumn(int nCol, std::u16string_view title, bool bCentered,
@@ -93,8 +101,8 @@ int CQtListControl::NeededCellWidth(std::u16string_view text, bool bSwatch) cons
     return size.width() + (m_view.showGrid() ? 1 : 0);
 }
 
-int CQtListControl::NeededTitleWidth(std::u16string_view title) const {
-    // Measured as the header measures a section that shows the sort indicator.
+int CQtListControl::NeededTitleWidth(std::u16string_view title, bool bSortIndicator) const {
+    // Measured as the header measures a section.
     const QHeaderView& titles = *m_view.horizontalHeader();
     QStyleOptionHeader option;
     option.initFrom(&titles);
@@ -104,6 +112,8 @@ int CQtListControl::NeededTitleWidth(std::u16string_view title) const {
     option.fontMetrics = titles.fontMetrics();
     const QStyle& style = *titles.style();
     const QSize size = style.sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &titles);
+    if (!bSortIndicator)
+        return size.width();
     return size.width() + size.height() +
            style.pixelMetric(QStyle::PM_HeaderMargin, &option, &titles);
 }
@@ -126,6 +136,7 @@ void CQtListControl::SetSortIndicator(int nCol, ui::SortIndicator order) {
     titles.setSortIndicator(order == ui::SortIndicator::None ? -1 : nCol,
                             order == ui::SortIndicator::Descending ? Qt::DescendingOrder
                                                                    : Qt::AscendingOrder);
+    SyncFrozenColumn();
 }
 
 std::vector<int> CQtListControl::GetSelectedItems() const {

@@ -21,7 +21,7 @@ public:
     int GetColumnWidth(int nCol) const override;
     void SetColumnWidth(int nCol, int nWidthPixels) override;
     int NeededCellWidth(std::u16string_view text, bool bSwatch) const override;
-    int NeededTitleWidth(std::u16string_view title) const override;
+    int NeededTitleWidth(std::u16string_view title, bool bSortIndicator) const override;
 
     void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;
@@ -37,6 +37,9 @@ public:
     CStyleListModel& Model() const { return *m_pModel; }
 
 private:
+    // The list's settings to the view that keeps the Name column in place, where it has one.
+    void SyncFrozenColumn();
+
     QTableView& m_view;
     CStyleListModel* m_pModel;
     int m_nSuspendDepth = 0;

@@ -104,14 +104,14 @@ int CWin32ListControl::NeededCellWidth(std::u16string_view text, bool bSwatch) c
     return width;
 }
 
-int CWin32ListControl::NeededTitleWidth(std::u16string_view title) const {
+int CWin32ListControl::NeededTitleWidth(std::u16string_view title, bool bSortIndicator) const {
     // The header draws in the list's font; it pads a title by three edges on either side and
     // puts the sort arrow after it.
     const std::wstring wide = win32::WideString(title);
     const int text = static_cast<int>(
         ::SendMessageW(m_hWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
     const int edge = ::GetSystemMetrics(SM_CXEDGE);
-    return text + 6 * edge + ::GetSystemMetrics(SM_CXSMICON) + kCellPadding;
+    return text + 6 * edge + kCellPadding + (bSortIndicator ? ::GetSystemMetrics(SM_CXSMICON) : 0);
 }
 
 void CWin32ListControl::SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) {

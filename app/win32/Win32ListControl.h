@@ -34,7 +34,7 @@ public:
     int GetColumnWidth(int nCol) const override;
     void SetColumnWidth(int nCol, int nWidthPixels) override;
     int NeededCellWidth(std::u16string_view text, bool bSwatch) const override;
-    int NeededTitleWidth(std::u16string_view title) const override;
+    int NeededTitleWidth(std::u16string_view title, bool bSortIndicator) const override;
 
     void SetRows(const CPlotStyleTable& table, std::span<const std::size_t> rows) override;
     int GetItemCount() const override;

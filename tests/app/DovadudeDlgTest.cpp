@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -247,10 +248,10 @@ private slots:
                      int(Qt::AlignCenter));
             // With no table yet, each column is as wide as its title needs.
             QVERIFY(!static_cast<CStyleTableView*>(List())->IsTitleCut(column));
-            QCOMPARE(
-                header.sectionSize(column),
-                m_window->GetListControl(IDC_LIST_STYLES)
-                    .NeededTitleWidth(StyleColumns[static_cast<std::size_t>(column)].m_strTitle));
+            QCOMPARE(header.sectionSize(column),
+                     m_window->GetListControl(IDC_LIST_STYLES)
+                         .NeededTitleWidth(
+                             StyleColumns[static_cast<std::size_t>(column)].m_strTitle, false));
         }
         QCOMPARE(List()->model()->rowCount(), 0);
 
@@ -472,6 +473,99 @@ private slots:
         clickTitle(0);
         QVERIFY(!header.isSortIndicatorShown());
         QCOMPARE(ListRows(), rows);
+    }
+
+    // The titles are no tab stop (the tab order stays the template's), but Up on the first row
+    // moves onto them: Left and Right choose one, which a screen reader hears, Space sorts by it
+    // as a click does, Down goes back to the rows in that column, and Enter still ends the run.
+    void titlesTakeTheKeyboardFromTheFirstRow() {
+        Browse(File("named.stb"));
+        const Rows rows = ListRows();
+        auto& list = *static_cast<CStyleTableView*>(List());
+        CStyleHeaderView& titles = list.Titles();
+        list.setFocus();
+        list.selectionModel()->setCurrentIndex(list.model()->index(1, 0),
+                                               QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(list.currentIndex().row(), 0);
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), &titles);
+        QCOMPARE(titles.FocusedSection(), 0);
+        QCOMPARE(titles.accessibleName(), QStringLiteral("Name"));
+
+        const auto names = [&] {
+            QStringList shown;
+            for (const QStringList& row : ListRows())
+                shown << row.front();
+            return shown;
+        };
+        QTest::keyClick(&titles, Qt::Key_Space);
+        QCOMPARE(titles.sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(names().mid(0, 4), (QStringList{"Normal", "Style 1", "Style 2", "Style 3"}));
+        QTest::keyClick(&titles, Qt::Key_Space);
+        QTest::keyClick(&titles, Qt::Key_Space);
+        QCOMPARE(ListRows(), rows);
+
+        QTest::keyClick(&titles, Qt::Key_Left);
+        QCOMPARE(titles.FocusedSection(), 0);
+        QTest::keyClick(&titles, Qt::Key_End);
+        QCOMPARE(titles.FocusedSection(), 12);
+        QCOMPARE(titles.accessibleName(), QStringLiteral("Line Join Style"));
+        // The chosen title is scrolled into view beside the Name column.
+        QVERIFY(titles.sectionViewportPosition(12) + titles.sectionSize(12) <=
+                titles.viewport()->width());
+        QTest::keyClick(&titles, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QCOMPARE(list.currentIndex().column(), 12);
+
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), &titles);
+        QSignalSpy finished(m_window, &QDialog::finished);
+        QTest::keyClick(&titles, Qt::Key_Return);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.front().front().toInt(), int(IDOK));
+    }
+
+    // The Name column stays in view while the list scrolls sideways: a view of its own over the
+    // list's left edge, in step with the list's rows, selection, width and titles.
+    void nameColumnStaysInView() {
+        Browse(File("colour.ctb"));
+        auto& list = *static_cast<CStyleTableView*>(List());
+        QTableView& names = list.FrozenColumn();
+        QVERIFY(names.isVisible());
+        QCOMPARE(names.model(), list.model());
+        QCOMPARE(names.selectionModel(), list.selectionModel());
+        QCOMPARE(names.focusPolicy(), Qt::NoFocus);
+
+        list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+        list.verticalScrollBar()->setValue(100);
+        QVERIFY(list.horizontalScrollBar()->value() > 0);
+        QCOMPARE(names.mapTo(&list, QPoint(0, 0)).x(), list.frameWidth());
+        QCOMPARE(names.width(), list.columnWidth(0));
+        const QPoint first(5, 5);
+        QCOMPARE(names.indexAt(first).row(), list.rowAt(first.y()));
+        QCOMPARE(names.indexAt(first).data().toString(),
+                 list.model()->index(list.rowAt(first.y()), 0).data().toString());
+
+        // A column that the keys move to comes out from under the names.
+        list.selectionModel()->setCurrentIndex(list.model()->index(list.rowAt(first.y()), 1),
+                                               QItemSelectionModel::ClearAndSelect);
+        QVERIFY(list.columnViewportPosition(1) >= names.width());
+
+        // A wider Name column, a click on a name and on its title work the list.
+        list.horizontalHeader()->resizeSection(0, 150);
+        QCOMPARE(names.width(), 150);
+        const QModelIndex third = names.model()->index(names.rowAt(first.y()) + 2, 0);
+        QTest::mouseClick(names.viewport(), Qt::LeftButton, {}, names.visualRect(third).center());
+        QCOMPARE(list.selectionModel()->selectedRows(), QModelIndexList{third});
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QHeaderView& nameTitle = *names.horizontalHeader();
+        QTest::mouseClick(nameTitle.viewport(), Qt::LeftButton, {},
+                          QPoint(10, nameTitle.height() / 2));
+        QVERIFY(list.horizontalHeader()->isSortIndicatorShown());
+        QVERIFY(nameTitle.isSortIndicatorShown());
+        QCOMPARE(nameTitle.sortIndicatorSection(), 0);
     }
 
     // Find shows a field whose text filters the rows as it is typed; Ctrl+C and the status line
@@ -939,6 +1033,15 @@ private slots:
                 ++whole;
         }
         QVERIFY2(whole > list.viewport()->width() / 120, qPrintable(QString::number(whole)));
+
+        // The sorted column's title keeps room for the sort indicator beside its whole text.
+        ui::IListControl& control = m_window->GetListControl(IDC_LIST_STYLES);
+        const std::u16string_view dithering = StyleColumns[3].m_strTitle;
+        QCOMPARE(titles.sectionSize(3), control.NeededTitleWidth(dithering, false));
+        m_shown->dlg.OnColumnClick(IDC_LIST_STYLES, 3);
+        QCOMPARE(titles.sectionSize(3), control.NeededTitleWidth(dithering, true));
+        QVERIFY(control.NeededTitleWidth(dithering, true) >
+                control.NeededTitleWidth(dithering, false));
 
         // A long name is cut at the limit: the widest text the program writes itself.
         const int limit = m_window->GetListControl(IDC_LIST_STYLES)

@@ -1,8 +1,10 @@
 // Renders the main dialog with a sample named table loaded into a PNG, headless:
-//   dovadude-screenshot OUT.png
+//   dovadude-screenshot OUT.png [WIDTHxHEIGHT [scrolled]]
+// at the template's size or the one given, with the list scrolled sideways to its end if asked.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -92,8 +94,8 @@ std::string SampleText() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dovadude-screenshot OUT.png\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: dovadude-screenshot OUT.png [WIDTHxHEIGHT [scrolled]]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -118,7 +120,17 @@ int main(int argc, char* argv[]) {
     shown.ui.FileNameAnswers().Queue(file.toStdU16String());
     shown.dlg.OnBnClickedBrowse();
     shown.List().selectRow(2);
+    if (argc >= 3) {
+        const QStringList size = QString::fromLocal8Bit(argv[2]).split(u'x');
+        if (size.size() == 2)
+            shown.window->resize(size[0].toInt(), size[1].toInt());
+    }
     QCoreApplication::processEvents();
+    if (argc == 4) {
+        QScrollBar& sideways = *shown.List().horizontalScrollBar();
+        sideways.setValue(sideways.maximum());
+        QCoreApplication::processEvents();
+    }
 
     const bool saved = shown.window->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     QFile::remove(file);
