@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "ChartCommand.h"
+#include "ChartFiles.h"
 #include "TextFile.h"
 #include "Utf8.h"
 
@@ -36,7 +36,6 @@ constexpr std::array<FileFilter, 3> kFilters{{
 }};
 constexpr std::array<chart::ChartFormat, 3> kFormats{
     chart::ChartFormat::Pdf, chart::ChartFormat::Svg, chart::ChartFormat::Png};
-constexpr std::array<const char*, 3> kFormatNames{"pdf", "svg", "png"};
 constexpr std::array<std::u16string_view, 3> kExtensions{u".pdf", u".svg", u".png"};
 
 std::u16string PathText(const std::filesystem::path& path) {
@@ -78,9 +77,6 @@ chart::ChartFormat ChartFormatOf(std::u16string_view path) {
 
 ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat format,
                      const std::filesystem::path& target, std::u16string_view shown) {
-    cli::ChartOptions options;
-    options.format = kFormatNames[static_cast<std::size_t>(
-        std::find(kFormats.begin(), kFormats.end(), format) - kFormats.begin())];
     // The first failure is told; notes (pages an earlier chart left) after a success.
     std::u16string failure;
     std::u16string notes;
@@ -88,10 +84,9 @@ ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat forma
     const auto shownName = [&](const std::filesystem::path& file) {
         return file == target ? std::u16string(shown) : PathText(file);
     };
-    const cli::ChartFiles files{
-        nullptr,
+    const chart::ChartFileWriter files{
         [&](const std::filesystem::path& file,
-            const std::function<bool(const cli::TextSink&)>& produce) {
+            const std::function<bool(const chart::ByteSink&)>& produce) {
             CTextFile out;
             const FileErrorCause cause = out.OpenReplacing(file);
             if (cause != FileErrorCause::None) {
@@ -115,7 +110,7 @@ ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat forma
             notes += shownName(file) + u": " + presentation::FromUtf8(message) + u"\n";
         }};
     try {
-        cli::WriteChart(options, target, layout, files);
+        chart::WriteChartFiles(layout, format, chart::kDefaultDpi, target, files);
     } catch (const std::bad_alloc&) {
         if (failure.empty())
             failure = FileErrorText(FileErrorCause::DiskFull, shown);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ChartCanvas.h"
+#include "ChartFiles.h"
 #include "ShowTable.h"
 #include "StyleFilter.h"
 #include "Usage.h"
@@ -69,14 +70,6 @@ std::string ShownName(const std::string& file) {
     const std::size_t slash = file.find_last_of('/');
 #endif
     return slash == std::string::npos ? file : file.substr(slash + 1);
-}
-
-// NAME.png -> NAME-3.png.
-fs::path PageFile(const fs::path& output, std::size_t page) {
-    fs::path name = output.stem();
-    name += "-" + std::to_string(page);
-    name += output.extension();
-    return output.parent_path() / name;
 }
 
 } // namespace
@@ -189,36 +182,8 @@ int RunChart(const ChartOptions& options, const fs::path& output, const ChartFil
 
 int WriteChart(const ChartOptions& options, const fs::path& output,
                const chart::CChartLayout& layout, const ChartFiles& files) {
-    const chart::ChartFormat format = FormatOf(options).value_or(chart::ChartFormat::Pdf);
-    if (format == chart::ChartFormat::Pdf)
-        return files.write(
-            output, [&](const TextSink& sink) { return chart::WritePdfChart(layout, sink); });
-    const std::size_t pages = layout.PageCount();
-    // Pages beside a device or a pipe would be files nobody asked for.
-    std::error_code error;
-    const fs::file_status status = fs::status(output, error);
-    if (pages > 1 && fs::exists(status) && !fs::is_regular_file(status)) {
-        files.note(output, "a chart of " + std::to_string(pages) +
-                               " pages is written to files of its own (OUT-1, OUT-2, ...); "
-                               "name a regular file");
-        return 2;
-    }
-    for (std::size_t page = 0; page < pages; ++page) {
-        const int status = files.write(
-            pages == 1 ? output : PageFile(output, page + 1), [&](const TextSink& sink) {
-                return format == chart::ChartFormat::Png
-                           ? chart::WritePngPage(layout, page, options.dpi, sink)
-                           : chart::WriteSvgPage(layout, page, sink);
-            });
-        if (status != 0)
-            return status;
-    }
-    // Pages an earlier, longer chart left are not this run's to remove.
-    const fs::path next = PageFile(output, pages == 1 ? 1 : pages + 1);
-    if (fs::exists(next, error))
-        files.note(next, "left from an earlier chart and not removed (this chart has " +
-                             std::to_string(pages) + (pages == 1 ? " page)" : " pages)"));
-    return 0;
+    return chart::WriteChartFiles(layout, FormatOf(options).value_or(chart::ChartFormat::Pdf),
+                                  options.dpi, output, {files.write, files.note});
 }
 
 } // namespace cli

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ChartFiles.h"
 #include "PlotStyleTable.h"
 #include "TextSink.h"
 
 namespace CLI {
 class App;
-}
-
-namespace chart {
-class CChartLayout;
 }
 
 namespace cli {
@@ -25,7 +22,7 @@ struct ChartOptions {
     std::string output; // the argument as given, or empty: <the table's name>.pdf here
     std::string format; // "pdf", "png", "svg", or empty: from the output's extension
     std::string paper = "a4";
-    double dpi = 150;
+    double dpi = chart::kDefaultDpi;
     std::vector<std::string> styles; // as show's --style: names, or colour numbers
     std::string where;               // the list's filter expression; empty: every style
     std::string layout = "rows";     // "rows" or "tiles"
