@@ -1,5 +1,6 @@
 #include "QtChartWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,11 +15,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <optional>
 
 #include "ChartCanvas.h"
 #include "ChartSave.h"
@@ -138,8 +141,10 @@ CQtChartWindow::CQtChartWindow(QWidget* owner, CQtUi& ui,
                                std::vector<std::size_t> rows, const QString& path)
     : QDialog(owner), m_ui(ui), m_pTable(std::move(table)), m_rows(std::move(rows)),
       m_strPath(path), m_strFileName(QFileInfo(path).fileName().toStdString()),
-      m_pPaper(new QComboBox(this)), m_pZoom(new QComboBox(this)), m_pSummary(new QLabel(this)),
-      m_pScroll(new QScrollArea(this)), m_pPages(new CQtChartPages(m_pScroll)) {
+      m_pPaper(new QComboBox(this)), m_pZoom(new QComboBox(this)),
+      m_pArrangement(new QComboBox(this)), m_pGroup(new QCheckBox(tr("&Group alike styles"), this)),
+      m_pSummary(new QLabel(this)), m_pScroll(new QScrollArea(this)),
+      m_pPages(new CQtChartPages(m_pScroll)) {
     setWindowTitle(QStringLiteral("%1 \u2014 Pen chart").arg(QFileInfo(path).fileName()));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -157,6 +162,13 @@ CQtChartWindow::CQtChartWindow(QWidget* owner, CQtUi& ui,
     m_pZoom->addItem(tr("Fit width"));
     m_pZoom->addItem(tr("100 %"));
     m_pZoom->setAccessibleName(tr("Zoom"));
+    // As the CLI's --layout names them.
+    m_pArrangement->addItem(tr("Rows"));
+    m_pArrangement->addItem(tr("Tiles"));
+    m_pArrangement->setAccessibleName(tr("Layout"));
+    m_pGroup->setAccessibleName(tr("Group alike styles"));
+    auto* arrangementLabel = new QLabel(tr("&Layout:"), this);
+    arrangementLabel->setBuddy(m_pArrangement);
     auto* paperLabel = new QLabel(tr("&Paper:"), this);
     paperLabel->setBuddy(m_pPaper);
     auto* zoomLabel = new QLabel(tr("&Zoom:"), this);
@@ -187,6 +199,8 @@ CQtChartWindow::CQtChartWindow(QWidget* owner, CQtUi& ui,
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(m_pPaper, &QComboBox::currentIndexChanged, this, [this] { Relayout(); });
     connect(m_pZoom, &QComboBox::currentIndexChanged, this, [this] { ShowScale(); });
+    connect(m_pArrangement, &QComboBox::currentIndexChanged, this, [this] { Relayout(); });
+    connect(m_pGroup, &QCheckBox::toggled, this, [this] { Relayout(); });
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(paperLabel);
@@ -194,6 +208,11 @@ CQtChartWindow::CQtChartWindow(QWidget* owner, CQtUi& ui,
     choices->addSpacing(12);
     choices->addWidget(zoomLabel);
     choices->addWidget(m_pZoom);
+    choices->addSpacing(12);
+    choices->addWidget(arrangementLabel);
+    choices->addWidget(m_pArrangement);
+    choices->addSpacing(12);
+    choices->addWidget(m_pGroup);
     choices->addSpacing(12);
     choices->addWidget(m_pSummary, 1);
     auto* layout = new QVBoxLayout(this);
@@ -213,6 +232,15 @@ void CQtChartWindow::SetPaper(chart::Paper paper) {
             m_pPaper->setCurrentIndex(static_cast<int>(n));
 }
 
+void CQtChartWindow::SetChoices(chart::ChartChoices choices) {
+    const QSignalBlocker blocked(m_pGroup);
+    m_pGroup->setChecked(choices.group);
+    if (m_pArrangement->currentIndex() == static_cast<int>(choices.arrangement))
+        Relayout();
+    else
+        m_pArrangement->setCurrentIndex(static_cast<int>(choices.arrangement));
+}
+
 void CQtChartWindow::SetZoom(Zoom zoom) {
     m_pZoom->setCurrentIndex(zoom == Zoom::FitWidth ? 0 : 1);
 }
@@ -227,10 +255,13 @@ QWidget& CQtChartWindow::Pages() const {
 
 void CQtChartWindow::Relayout() {
     const chart::Paper paper = kPapers[std::max(0, m_pPaper->currentIndex())].m_paper;
-    m_pLayout =
-        m_rows.empty()
-            ? std::make_unique<chart::CChartLayout>(*m_pTable, m_strFileName, paper)
-            : std::make_unique<chart::CChartLayout>(*m_pTable, m_strFileName, paper, m_rows);
+    const chart::ChartChoices choices{m_pArrangement->currentIndex() == 1
+                                          ? chart::ChartArrangement::Tiles
+                                          : chart::ChartArrangement::Rows,
+                                      m_pGroup->isChecked()};
+    m_pLayout = std::make_unique<chart::CChartLayout>(
+        *m_pTable, m_strFileName, paper, choices,
+        m_rows.empty() ? std::nullopt : std::optional<std::vector<std::size_t>>(m_rows));
     const std::size_t pages = m_pLayout->PageCount();
     const std::size_t styles = m_pLayout->StyleCount();
     m_pSummary->setText(QStringLiteral("%1 %2 on %3 %4")

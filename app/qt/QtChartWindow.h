@@ -11,6 +11,7 @@
 #include "ViewerTools.h"
 
 class CQtUi;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPrinter;
@@ -41,6 +42,8 @@ public:
     const chart::CChartLayout& Layout() const { return *m_pLayout; }
     void SetPaper(chart::Paper paper);
     void SetZoom(Zoom zoom);
+    // Rows or tiles, and whether alike styles share one.
+    void SetChoices(chart::ChartChoices choices);
     // Screen pixels per millimetre of the page as shown.
     double Scale() const;
     // The widget the pages are drawn on.
@@ -63,6 +66,8 @@ private:
     std::unique_ptr<chart::CChartLayout> m_pLayout;
     QComboBox* m_pPaper;
     QComboBox* m_pZoom;
+    QComboBox* m_pArrangement;
+    QCheckBox* m_pGroup;
     QLabel* m_pSummary;
     QScrollArea* m_pScroll;
     CQtChartPages* m_pPages;

@@ -107,12 +107,12 @@ private slots:
         QCOMPARE(window->Layout().Size().width, 297.0);
         QTRY_COMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Chart pages"));
         QStringList order;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 8; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->accessibleName();
         }
         QCOMPARE(order, (QStringList{"Print\u2026", "Save\u2026", "Close", "Paper", "Zoom",
-                                     "Chart pages"}));
+                                     "Layout", "Group alike styles", "Chart pages"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!window || !window->isVisible());
     }
@@ -154,25 +154,36 @@ private slots:
     void saveGivesTheClisBytes_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("choices"); // as the CLI takes them
         QTest::newRow("PDF") << "colour.ctb"
-                             << "saved/colour.pdf";
+                             << "saved/colour.pdf" << QStringList{};
         QTest::newRow("SVG") << "named.stb"
-                             << "saved/named.svg";
+                             << "saved/named.svg" << QStringList{};
         QTest::newRow("PNG") << "named.stb"
-                             << "saved/named.PNG";
+                             << "saved/named.PNG" << QStringList{};
+        QTest::newRow("tiles, grouped")
+            << "colour.ctb"
+            << "saved/grouped.pdf" << QStringList{"--layout", "tiles", "--group"};
+        QTest::newRow("rows, grouped") << "colour.ctb"
+                                       << "saved/grouped-rows.pdf" << QStringList{"--group"};
     }
     void saveGivesTheClisBytes() {
         QFETCH(QString, table);
         QFETCH(QString, target);
+        QFETCH(QStringList, choices);
         QVERIFY(QDir(m_files.path()).mkpath("saved") && QDir(m_files.path()).mkpath("cli"));
         CQtChartWindow* window = OpenChart(table);
         QVERIFY(window);
+        window->SetChoices({choices.contains("tiles") ? chart::ChartArrangement::Tiles
+                                                      : chart::ChartArrangement::Rows,
+                            choices.contains("--group")});
         m_shown->ui.FileNameAnswers().Queue(File(target).toStdU16String());
         window->Save();
         QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(0));
 
         const QString expected = File("cli/" + QFileInfo(target).fileName());
-        QVERIFY(!Run(QStringLiteral(DOVADUDE_CLI), {"chart", "-o", expected, File(table)})
+        QVERIFY(!Run(QStringLiteral(DOVADUDE_CLI),
+                     QStringList{"chart", "-o", expected, File(table)} + choices)
                      .startsWith("failed"));
         const QByteArray bytes = ReadAll(File(target));
         QVERIFY(bytes.size() > 100);
