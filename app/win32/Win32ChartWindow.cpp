@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "ChartCanvas.h"
@@ -132,6 +133,10 @@ void CChartDialog::Create(HWND hwnd) {
         {L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, CWin32ChartTool::kPaper},
         {L"STATIC", L"&Zoom:", SS_LEFT, 0, -1},
         {L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, CWin32ChartTool::kZoom},
+        {L"STATIC", L"&Layout:", SS_LEFT, 0, -1},
+        {L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, CWin32ChartTool::kLayout},
+        {L"BUTTON", L"&Group alike styles", BS_AUTOCHECKBOX | WS_TABSTOP, 0,
+         CWin32ChartTool::kGroup},
         {L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, CWin32ChartTool::kSummary},
         {L"STATIC", L"Chart pages", SS_LEFT | SS_NOPREFIX, 0, -1},
         {kPagesClass, L"Chart pages", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE,
@@ -160,6 +165,11 @@ void CChartDialog::Create(HWND hwnd) {
         ::SendDlgItemMessageW(hwnd, CWin32ChartTool::kZoom, CB_ADDSTRING, 0,
                               reinterpret_cast<LPARAM>(zoom));
     ::SendDlgItemMessageW(hwnd, CWin32ChartTool::kZoom, CB_SETCURSEL, 0, 0);
+    // As the CLI's --layout names them.
+    for (const wchar_t* arrangement : {L"Rows", L"Tiles"})
+        ::SendDlgItemMessageW(hwnd, CWin32ChartTool::kLayout, CB_ADDSTRING, 0,
+                              reinterpret_cast<LPARAM>(arrangement));
+    ::SendDlgItemMessageW(hwnd, CWin32ChartTool::kLayout, CB_SETCURSEL, 0, 0);
     Place();
     Relayout();
 }
@@ -183,7 +193,13 @@ void CChartDialog::Place() {
     put(CWin32ChartTool::kZoom, margin * 3 + buttonWidth * 4, margin, buttonWidth * 2, height * 8);
     put(CWin32ChartTool::kSummary, margin * 5 + buttonWidth * 6, margin + 3,
         client.right - margin * 6 - buttonWidth * 6, height);
-    const int top = margin * 2 + height + 2;
+    // The layout's choices on a second line.
+    const int second = margin * 2 + height + 2;
+    label = ::GetWindow(::GetDlgItem(m_hWnd, CWin32ChartTool::kZoom), GW_HWNDNEXT);
+    ::MoveWindow(label, margin, second + 3, buttonWidth, height, TRUE);
+    put(CWin32ChartTool::kLayout, margin + buttonWidth, second, buttonWidth * 2, height * 8);
+    put(CWin32ChartTool::kGroup, margin * 3 + buttonWidth * 3, second, buttonWidth * 3, height);
+    const int top = second + height + margin + 2;
     const int bottom = client.bottom - margin * 2 - height - 4;
     put(CWin32ChartTool::kPages, margin, top, client.right - 2 * margin, bottom - top);
     const int buttonsTop = client.bottom - margin - height - 4;
@@ -197,10 +213,15 @@ void CChartDialog::Place() {
 void CChartDialog::Relayout() {
     const chart::Paper paper = Paper();
     const std::string name = presentation::ToUtf8(m_strFileName);
+    const chart::ChartChoices choices{
+        ::SendDlgItemMessageW(m_hWnd, CWin32ChartTool::kLayout, CB_GETCURSEL, 0, 0) == 1
+            ? chart::ChartArrangement::Tiles
+            : chart::ChartArrangement::Rows,
+        ::IsDlgButtonChecked(m_hWnd, CWin32ChartTool::kGroup) == BST_CHECKED};
     try {
-        m_pLayout = m_rows.empty()
-                        ? std::make_unique<chart::CChartLayout>(m_table, name, paper)
-                        : std::make_unique<chart::CChartLayout>(m_table, name, paper, m_rows);
+        m_pLayout = std::make_unique<chart::CChartLayout>(
+            m_table, name, paper, choices,
+            m_rows.empty() ? std::nullopt : std::optional<std::vector<std::size_t>>(m_rows));
     } catch (const std::bad_alloc&) {
         m_pLayout.reset();
     }
@@ -460,7 +481,12 @@ INT_PTR CALLBACK CChartDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam
             self->Save();
             return TRUE;
         case CWin32ChartTool::kPaper:
+        case CWin32ChartTool::kLayout:
             if (HIWORD(wParam) == CBN_SELCHANGE)
+                self->Relayout();
+            return TRUE;
+        case CWin32ChartTool::kGroup:
+            if (HIWORD(wParam) == BN_CLICKED)
                 self->Relayout();
             return TRUE;
         case CWin32ChartTool::kZoom:

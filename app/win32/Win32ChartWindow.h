@@ -45,6 +45,8 @@ public:
     static constexpr int kPages = 1004;
     static constexpr int kPrint = 1005;
     static constexpr int kSave = 1006;
+    static constexpr int kLayout = 1007;
+    static constexpr int kGroup = 1008;
 
 private:
     CWin32Ui& m_ui;

@@ -795,12 +795,19 @@ TEST(Win32Chart, WindowOpensSavesTheClisBytesAndClosesWithEscape) {
     const std::filesystem::path saved = folder.Path() / L"named.svg";
     CPlotStyleTable table;
     ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
-    std::string expected;
-    ASSERT_TRUE(chart::WriteSvgPage(chart::CChartLayout(table, "named.stb", chart::Paper::A4), 0,
-                                    [&](std::string_view bytes) {
-                                        expected += bytes;
-                                        return true;
-                                    }));
+    const auto svg = [&](chart::ChartChoices choices) {
+        std::string bytes;
+        EXPECT_TRUE(
+            chart::WriteSvgPage(chart::CChartLayout(table, "named.stb", chart::Paper::A4, choices),
+                                0, [&](std::string_view piece) {
+                                    bytes += piece;
+                                    return true;
+                                }));
+        return bytes;
+    };
+    const std::string expected = svg({});
+    const std::string tiled = svg({chart::ChartArrangement::Tiles, true});
+    ASSERT_NE(tiled, expected);
 
     CTestUi ui;
     RunProgram(ui, [&](HWND dialog, DWORD thread) {
@@ -821,6 +828,15 @@ TEST(Win32Chart, WindowOpensSavesTheClisBytesAndClosesWithEscape) {
         ui.FileNameAnswers().Queue(win32::U16String(saved.wstring()));
         Click(chart, CWin32ChartTool::kSave);
         EXPECT_EQ(FileBytes(win32::U16String(saved.wstring())), expected);
+        // Tiles, alike styles grouped: as the CLI's --layout tiles --group.
+        ::SendDlgItemMessageW(chart, CWin32ChartTool::kLayout, CB_SETCURSEL, 1, 0);
+        ::SendMessageW(chart, WM_COMMAND, MAKEWPARAM(CWin32ChartTool::kLayout, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(chart, CWin32ChartTool::kLayout)));
+        ::CheckDlgButton(chart, CWin32ChartTool::kGroup, BST_CHECKED);
+        Click(chart, CWin32ChartTool::kGroup);
+        ui.FileNameAnswers().Queue(win32::U16String(saved.wstring()));
+        Click(chart, CWin32ChartTool::kSave);
+        EXPECT_EQ(FileBytes(win32::U16String(saved.wstring())), tiled);
 
         PostKey(FocusOf(thread), VK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(chart); }));
