@@ -50,6 +50,18 @@ char16_t Lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+// The table's name without folders and extension ("chart" when nothing is left), with the
+// extension of the first type the save dialog offers.
+std::u16string ProposedName(std::u16string_view tablePath) {
+    std::u16string_view name = tablePath.substr(tablePath.find_last_of(u"/\\") + 1);
+    const std::size_t dot = name.find_last_of(u'.');
+    if (dot != std::u16string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    std::u16string proposed = name.empty() ? u"chart" : std::u16string(name);
+    proposed += ChartFileFilters().front().m_strPattern.substr(1);
+    return proposed;
+}
+
 } // namespace
 
 std::span<const FileFilter> ChartFileFilters() {
@@ -73,6 +85,27 @@ chart::ChartFormat ChartFormatOf(std::u16string_view path) {
     }
     return chart::ChartFormatBuiltIn(chart::ChartFormat::Pdf) ? chart::ChartFormat::Pdf
                                                               : chart::ChartFormat::Svg;
+}
+
+CChartSaveDialog::CChartSaveDialog(std::u16string_view tablePath)
+    : m_strProposed(ProposedName(tablePath)), m_request{
+                                                  .m_bOpen = false,
+                                                  .m_strDefaultExtension =
+                                                      ChartFileFilters().front().m_strPattern,
+                                                  .m_filters = ChartFileFilters(),
+                                                  .m_bHideReadOnly = true,
+                                                  .m_bFileMustExist = false,
+                                                  .m_bOverwritePrompt = true,
+                                                  .m_strFileName = m_strProposed,
+                                              } {}
+
+ChartSaved SaveChartAs(const IUiLayer& ui, const chart::CChartLayout& layout,
+                       std::u16string_view chosen, std::u16string_view tablePath) {
+    const std::filesystem::path target = ui.SystemPath(chosen);
+    std::error_code error;
+    if (std::filesystem::equivalent(target, ui.SystemPath(tablePath), error))
+        return {u"The chart is not saved over the table it shows.", MessageIcon::Warning};
+    return SaveChart(layout, ChartFormatOf(chosen), target, chosen);
 }
 
 ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat format,
@@ -116,11 +149,11 @@ ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat forma
             failure = FileErrorText(FileErrorCause::DiskFull, shown);
     }
     if (!failure.empty())
-        return {failure, true};
+        return {failure, MessageIcon::Stop};
     // A message box ends its text itself.
     while (!notes.empty() && notes.back() == u'\n')
         notes.pop_back();
-    return {notes, false};
+    return {notes, MessageIcon::Information};
 }
 
 std::u16string PaperMismatchText(chart::PaperSize page, chart::PaperSize paper) {

@@ -286,36 +286,14 @@ void CQtChartWindow::ShowScale() {
 }
 
 void CQtChartWindow::Save() {
-    // The table's own name with ".pdf" is proposed.
-    QString baseName = QFileInfo(m_strPath).completeBaseName();
-    if (baseName.isEmpty())
-        baseName = QStringLiteral("chart");
-    const std::u16string proposed = (baseName + QStringLiteral(".pdf")).toStdU16String();
-    const ui::FileDialogRequest request{
-        .m_bOpen = false,
-        .m_strDefaultExtension = u"*.pdf",
-        .m_filters = ui::ChartFileFilters(),
-        .m_bHideReadOnly = true,
-        .m_bFileMustExist = false,
-        .m_bOverwritePrompt = true,
-        .m_strFileName = proposed,
-    };
-    const std::optional<std::u16string> chosen = m_ui.GetFileNameOver(this, request);
+    const std::u16string table = m_strPath.toStdU16String();
+    const ui::CChartSaveDialog dialog(table);
+    const std::optional<std::u16string> chosen = m_ui.GetFileNameOver(this, dialog.Request());
     if (!chosen)
         return;
-    const QString target = QString::fromStdU16String(*chosen);
-    if (QFileInfo(target).exists() &&
-        QFileInfo(target).canonicalFilePath() == QFileInfo(m_strPath).canonicalFilePath()) {
-        m_ui.ShowMessageOver(this, u"The chart is not saved over the table it shows.",
-                             ui::MessageIcon::Warning);
-        return;
-    }
-    const ui::ChartSaved saved =
-        ui::SaveChart(*m_pLayout, ui::ChartFormatOf(*chosen), m_ui.SystemPath(*chosen), *chosen);
+    const ui::ChartSaved saved = ui::SaveChartAs(m_ui, *m_pLayout, *chosen, table);
     if (!saved.m_strText.empty())
-        m_ui.ShowMessageOver(this, saved.m_strText,
-                             saved.m_bFailed ? ui::MessageIcon::Stop
-                                             : ui::MessageIcon::Information);
+        m_ui.ShowMessageOver(this, saved.m_strText, saved.m_nIcon);
 }
 
 void CQtChartWindow::Print() {

@@ -344,40 +344,13 @@ void CChartDialog::PaintPages(HDC dc, const RECT& area) {
 void CChartDialog::Save() {
     if (!m_pLayout)
         return;
-    // The table's own name with the first type's extension is proposed.
-    std::u16string name = m_strFileName;
-    const std::size_t dot = name.find_last_of(u'.');
-    if (dot != std::u16string::npos && dot > 0)
-        name.erase(dot);
-    const std::span<const ui::FileFilter> filters = ui::ChartFileFilters();
-    name += filters.front().m_strPattern.substr(1);
-    const ui::FileDialogRequest request{
-        .m_bOpen = false,
-        .m_strDefaultExtension = filters.front().m_strPattern,
-        .m_filters = filters,
-        .m_bHideReadOnly = true,
-        .m_bFileMustExist = false,
-        .m_bOverwritePrompt = true,
-        .m_strFileName = name,
-    };
-    const std::optional<std::u16string> chosen = m_ui.GetFileNameOver(m_hWnd, request);
+    const ui::CChartSaveDialog dialog(m_strPath);
+    const std::optional<std::u16string> chosen = m_ui.GetFileNameOver(m_hWnd, dialog.Request());
     if (!chosen)
         return;
-    // Names on Windows are the same in either case.
-    const std::wstring target = win32::WideString(m_ui.FullPathName(*chosen));
-    const std::wstring table = win32::WideString(m_ui.FullPathName(m_strPath));
-    if (::CompareStringOrdinal(target.c_str(), static_cast<int>(target.size()), table.c_str(),
-                               static_cast<int>(table.size()), TRUE) == CSTR_EQUAL) {
-        m_ui.ShowMessageOver(m_hWnd, u"The chart is not saved over the table it shows.",
-                             ui::MessageIcon::Warning);
-        return;
-    }
-    const ui::ChartSaved saved =
-        ui::SaveChart(*m_pLayout, ui::ChartFormatOf(*chosen), m_ui.SystemPath(*chosen), *chosen);
+    const ui::ChartSaved saved = ui::SaveChartAs(m_ui, *m_pLayout, *chosen, m_strPath);
     if (!saved.m_strText.empty())
-        m_ui.ShowMessageOver(m_hWnd, saved.m_strText,
-                             saved.m_bFailed ? ui::MessageIcon::Stop
-                                             : ui::MessageIcon::Information);
+        m_ui.ShowMessageOver(m_hWnd, saved.m_strText, saved.m_nIcon);
 }
 
 void ProposePaper(DEVMODEW& mode, chart::Paper paper) {

@@ -190,6 +190,21 @@ private slots:
         QCOMPARE(bytes, ReadAll(expected));
     }
 
+    // The table's own file, named another way, is not saved over.
+    void saveRefusesTheTablesOwnFile() {
+        CQtChartWindow* window = OpenChart("named.stb");
+        QVERIFY(window);
+        const QByteArray before = ReadAll(File("named.stb"));
+        m_shown->ui.FileNameAnswers().Queue(File("saved/../named.stb").toStdU16String());
+        QVERIFY(QDir(m_files.path()).mkpath("saved"));
+        window->Save();
+        QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(1));
+        QCOMPARE(m_shown->ui.ShownMessages().back().m_strText,
+                 std::u16string(u"The chart is not saved over the table it shows."));
+        QCOMPARE(m_shown->ui.ShownMessages().back().m_icon, ui::MessageIcon::Warning);
+        QCOMPARE(ReadAll(File("named.stb")), before);
+    }
+
     // Printing to a PDF printer: the chart's pages at the paper's true size, where the CLI's PDF
     // has them, one for one.
     void printsAtTrueScale() {
