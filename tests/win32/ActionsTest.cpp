@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwctype>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -837,6 +838,28 @@ TEST(Win32Chart, WindowOpensSavesTheClisBytesAndClosesWithEscape) {
         ui.FileNameAnswers().Queue(win32::U16String(saved.wstring()));
         Click(chart, CWin32ChartTool::kSave);
         EXPECT_EQ(FileBytes(win32::U16String(saved.wstring())), tiled);
+        // The table's own file, in other letters, is not saved over.
+        const std::string table = FileBytes(win32::U16String(tableFile.wstring()));
+        std::wstring upper = tableFile.wstring();
+        for (wchar_t& c : upper)
+            c = static_cast<wchar_t>(::towupper(c));
+        ui.FileNameAnswers().Queue(win32::U16String(upper));
+        ::PostMessageW(chart, WM_COMMAND, MAKEWPARAM(CWin32ChartTool::kSave, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(chart, CWin32ChartTool::kSave)));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            box = FindDialog(thread, [&](HWND w) { return w != dialog && w != chart; });
+            return box != nullptr;
+        }));
+        std::wstring refused;
+        for (HWND child = ::GetWindow(box, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            if (ClassName(child) == L"Static" && !WindowText(child).empty())
+                refused = WindowText(child);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(box); }));
+        EXPECT_EQ(refused, L"The chart is not saved over the table it shows.");
+        EXPECT_EQ(FileBytes(win32::U16String(tableFile.wstring())), table);
 
         PostKey(FocusOf(thread), VK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(chart); }));
