@@ -508,16 +508,32 @@ bool CWin32ListControl::OnNameColumnDraw(NMLVCUSTOMDRAW& draw, LRESULT& result) 
         result = CDRF_NOTIFYITEMDRAW;
         return true;
     }
-    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
-        return false;
-    // The names never have the focus; a selected row shows there as the list, which has it,
-    // shows the rest of the row.
+    // The names never have the focus; a selected row and the focused one show there as the
+    // list, which has it, shows the rest of the row.
     const auto row = static_cast<WPARAM>(draw.nmcd.dwItemSpec);
-    if (::GetFocus() == m_hWnd &&
-        (::SendMessageW(m_hWnd, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED)) {
-        draw.clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
-        draw.clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
-        draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+    const bool listFocused = ::GetFocus() == m_hWnd;
+    const UINT state = static_cast<UINT>(
+        ::SendMessageW(m_hWnd, LVM_GETITEMSTATE, row, LVIS_SELECTED | LVIS_FOCUSED));
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        result = CDRF_DODEFAULT;
+        if (listFocused && (state & LVIS_SELECTED)) {
+            draw.clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            draw.clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+            draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+        }
+        if (listFocused && (state & LVIS_FOCUSED))
+            result = CDRF_NOTIFYPOSTPAINT;
+        return true;
+    }
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPOSTPAINT)
+        return false;
+    RECT label{};
+    label.left = LVIR_LABEL;
+    if (listFocused && (state & LVIS_FOCUSED) &&
+        ::SendMessageW(m_hNames, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label))) {
+        // The frame goes on past the column, as the row's does; its right edge is the list's.
+        label.right += 2 * ::GetSystemMetrics(SM_CXEDGE);
+        ::DrawFocusRect(draw.nmcd.hdc, &label);
     }
     result = CDRF_DODEFAULT;
     return true;
