@@ -574,7 +574,8 @@ std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
     items.push_back(Action(ID_FILE_EXPORT, actions::kExport, u"Ctrl+E", table));
     items.push_back(Separator());
     ui::MenuItem codePages = Action(0, actions::kCodePage, {}, table);
-    codePages.m_submenu.push_back(Action(ID_CODEPAGE_AUTOMATIC, actions::kAutomatic, {}, true));
+    // Each choice reloads the shown table: without one, none is taken.
+    codePages.m_submenu.push_back(Action(ID_CODEPAGE_AUTOMATIC, actions::kAutomatic, {}, table));
     codePages.m_submenu.back().m_bChecked = m_nCodePage == plotstyle::UserAnsiCodePage;
     for (std::size_t n = 0; n < plotstyle::AnsiCodePages.size(); ++n) {
         const plotstyle::AnsiCodePageEntry& page = plotstyle::AnsiCodePages[n];
@@ -582,7 +583,7 @@ std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
         for (const char ch : std::to_string(page.number) + ' ' + std::string(page.name))
             text += static_cast<char16_t>(static_cast<unsigned char>(ch));
         codePages.m_submenu.push_back(
-            Action(ID_CODEPAGE_FIRST + static_cast<int>(n), text, {}, true));
+            Action(ID_CODEPAGE_FIRST + static_cast<int>(n), text, {}, table));
         codePages.m_submenu.back().m_bChecked = m_nCodePage == page.number;
     }
     items.push_back(std::move(codePages));
