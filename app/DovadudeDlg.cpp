@@ -175,6 +175,14 @@ std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::files
     return detail;
 }
 
+void ShowLoadFailure(ui::IUiLayer& ui, ui::IDialogWindow* owner, std::u16string_view shownPath,
+                     plotstyle::LoadOutcome outcome, plotstyle::LoadDamage damage) {
+    ui.ShowMessageWithDetail(
+        owner, plotstyle::LoadOutcomeMessage(outcome),
+        LoadFailureDetail(shownPath, ui.SystemPath(shownPath), outcome, damage),
+        ui::MessageIcon::Warning);
+}
+
 CDovadudeDlg::CDovadudeDlg(ui::IUiLayer& ui)
     : m_ui(ui), m_hIcon(ui.LoadIconResource(IDR_MAINFRAME)) {}
 
@@ -348,9 +356,7 @@ bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
                                                &damage);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
-        m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
-                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome, damage),
-                                   ui::MessageIcon::Warning);
+        ShowLoadFailure(m_ui, m_pWindow, path, outcome, damage);
         return false;
     }
     // Until FillStyleList the list shows positions of the table that was; it draws nothing in
@@ -378,11 +384,8 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->ResumeDrawing();
     UpdateStatusLine();
     if (!filled)
-        m_ui.ShowMessageWithDetail(
-            m_pWindow, plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
-            LoadFailureDetail(m_strLoadedPath, {}, plotstyle::LoadOutcome::NotPlotStyleTable,
-                              plotstyle::LoadDamage::TooMuchMemory),
-            ui::MessageIcon::Warning);
+        ShowLoadFailure(m_ui, m_pWindow, m_strLoadedPath, plotstyle::LoadOutcome::NotPlotStyleTable,
+                        plotstyle::LoadDamage::TooMuchMemory);
 }
 
 void CDovadudeDlg::OnBnClickedOutput() {
@@ -555,7 +558,8 @@ void CDovadudeDlg::OpenViewerTool(int nCommandId) {
         m_ui.ShowMessage(m_pWindow, kNotAvailableText, ui::MessageIcon::Warning);
         return;
     }
-    tool->Open(*m_pWindow, ui::ShownTable{m_plotStyleTable, m_strLoadedPath, m_shownRows});
+    tool->Open(*m_pWindow,
+               ui::ShownTable{m_plotStyleTable, m_strLoadedPath, m_shownRows, m_nCodePage});
 }
 
 std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {

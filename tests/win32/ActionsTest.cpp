@@ -320,7 +320,8 @@ TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
 
 // Compare with… asks for the second table and shows the grouped differences, all of them or only
 // what the list shows; Copy puts the shown text on the clipboard, Tab goes round the controls
-// and Esc closes the window. A file that is no table is told in a message.
+// and Esc closes the window. A second table that cannot be read is told as the main dialog tells
+// it.
 TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
     CTempFolder folder;
     const std::string firstText = sample::NamedText(5);
@@ -335,6 +336,7 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         win32::U16String(folder.Write(L"second.stb", sample::MakeFile(secondText)).wstring());
     const std::u16string notTable =
         win32::U16String(folder.Write(L"notes.stb", {'n', 'o'}).wstring());
+    const std::u16string missing = win32::U16String((folder.Path() / L"missing.stb").wstring());
     CPlotStyleTable first, second;
     ASSERT_EQ(plotstyle::LoadPlotStyleFile(folder.Path() / L"first.stb", first),
               plotstyle::LoadOutcome::Loaded);
@@ -352,10 +354,16 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         Click(dialog, IDC_BUTTON_BROWSE);
         const int compareCommand = SystemMenuCommandOf(dialog, L"Compare with\u2026");
 
-        ui.FileNameAnswers().Queue(notTable);
-        ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
-        EXPECT_EQ(AnswerMessage(dialog, thread),
-                  Wide(plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable)));
+        // The main dialog's message: the fixed sentence, then the file's name and why.
+        for (const auto& [file, message] :
+             {std::pair{notTable, L"The file is not a valid plot style table.\n\nnotes.stb (no "
+                                  L"plot style table header)"},
+              {missing, L"Could not open file to read.\n\nmissing.stb (No such file or "
+                        L"directory)"}}) {
+            ui.FileNameAnswers().Queue(file);
+            ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
+            EXPECT_EQ(AnswerMessage(dialog, thread), message);
+        }
 
         ui.FileNameAnswers().Queue(secondPath);
         ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
