@@ -553,23 +553,40 @@ LRESULT CALLBACK CWin32ListControl::ListProc(HWND hWnd, UINT message, WPARAM wPa
     }
     const LRESULT result = ::DefSubclassProc(hWnd, message, wParam, lParam);
     switch (message) {
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-    case WM_NCHITTEST:
-    case WM_SETCURSOR:
-    case WM_MOUSEMOVE:
-    case WM_GETDLGCODE:
-        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // The names draw the selection as the list's focus has it.
         if (list.m_hNames != nullptr)
             ::InvalidateRect(list.m_hNames, nullptr, FALSE);
         break;
-    default:
-        // Whatever scrolled, resized or widened the list.
+    // What scrolls, resizes or widens the list; not its questions, which the names ask while
+    // they draw, scrolled ahead of the list for a moment.
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_TIMER:
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_SETFONT:
+    case WM_STYLECHANGED:
+    case WM_NOTIFY: // the titles, a divider dragged
+    case LVM_SCROLL:
+    case LVM_ENSUREVISIBLE:
+    case LVM_SETITEMCOUNT:
+    case LVM_DELETEALLITEMS:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_SETCOLUMNW:
+    case LVM_INSERTCOLUMNW:
+    case LVM_DELETECOLUMN:
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+    case LVM_SETIMAGELIST:
         list.SyncNameColumn();
+        break;
+    default:
         break;
     }
     return result;
