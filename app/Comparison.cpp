@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ChangeText.h"
+#include "DovadudeDlg.h"
 #include "ListCells.h"
 #include "PlotStyleFile.h"
 #include "Utf8.h"
@@ -25,9 +26,11 @@ std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
         return nullptr;
     std::unique_ptr<CComparison> comparison;
     plotstyle::LoadOutcome outcome;
+    plotstyle::LoadDamage damage = plotstyle::LoadDamage::None;
     try {
         comparison = std::make_unique<CComparison>();
-        outcome = plotstyle::LoadPlotStyleFile(ui.SystemPath(*path), comparison->m_second);
+        outcome = plotstyle::LoadPlotStyleFile(ui.SystemPath(*path), comparison->m_second,
+                                               shown.m_nCodePage, &damage);
         if (outcome == plotstyle::LoadOutcome::Loaded) {
             comparison->m_first = shown.m_table;
             const CPlotStyleTable& first = comparison->m_first;
@@ -41,9 +44,10 @@ std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
     } catch (const std::bad_alloc&) {
         // Too large to compare in the memory there is: told as a table that cannot be read.
         outcome = plotstyle::LoadOutcome::NotPlotStyleTable;
+        damage = plotstyle::LoadDamage::TooMuchMemory;
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
-        ui.ShowMessage(&owner, plotstyle::LoadOutcomeMessage(outcome), MessageIcon::Warning);
+        ShowLoadFailure(ui, &owner, *path, outcome, damage);
         return nullptr;
     }
     comparison->m_strFirstPath = shown.m_strPath;

@@ -175,6 +175,14 @@ std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::files
     return detail;
 }
 
+void ShowLoadFailure(ui::IUiLayer& ui, ui::IDialogWindow* owner, std::u16string_view shownPath,
+                     plotstyle::LoadOutcome outcome, plotstyle::LoadDamage damage) {
+    ui.ShowMessageWithDetail(
+        owner, plotstyle::LoadOutcomeMessage(outcome),
+        LoadFailureDetail(shownPath, ui.SystemPath(shownPath), outcome, damage),
+        ui::MessageIcon::Warning);
+}
+
 CDovadudeDlg::CDovadudeDlg(ui::IUiLayer& ui)
     : m_ui(ui), m_hIcon(ui.LoadIconResource(IDR_MAINFRAME)) {}
 
@@ -348,9 +356,7 @@ bool CDovadudeDlg::LoadPlotStyleFile(const std::u16string& path) {
                                                &damage);
     }
     if (outcome != plotstyle::LoadOutcome::Loaded) {
-        m_ui.ShowMessageWithDetail(m_pWindow, plotstyle::LoadOutcomeMessage(outcome),
-                                   LoadFailureDetail(path, m_ui.SystemPath(path), outcome, damage),
-                                   ui::MessageIcon::Warning);
+        ShowLoadFailure(m_ui, m_pWindow, path, outcome, damage);
         return false;
     }
     // Until FillStyleList the list shows positions of the table that was; it draws nothing in
@@ -378,11 +384,8 @@ void CDovadudeDlg::FillStyleList() {
     m_listStyles->ResumeDrawing();
     UpdateStatusLine();
     if (!filled)
-        m_ui.ShowMessageWithDetail(
-            m_pWindow, plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable),
-            LoadFailureDetail(m_strLoadedPath, {}, plotstyle::LoadOutcome::NotPlotStyleTable,
-                              plotstyle::LoadDamage::TooMuchMemory),
-            ui::MessageIcon::Warning);
+        ShowLoadFailure(m_ui, m_pWindow, m_strLoadedPath, plotstyle::LoadOutcome::NotPlotStyleTable,
+                        plotstyle::LoadDamage::TooMuchMemory);
 }
 
 void CDovadudeDlg::OnBnClickedOutput() {
@@ -555,7 +558,8 @@ void CDovadudeDlg::OpenViewerTool(int nCommandId) {
         m_ui.ShowMessage(m_pWindow, kNotAvailableText, ui::MessageIcon::Warning);
         return;
     }
-    tool->Open(*m_pWindow, ui::ShownTable{m_plotStyleTable, m_strLoadedPath, m_shownRows});
+    tool->Open(*m_pWindow,
+               ui::ShownTable{m_plotStyleTable, m_strLoadedPath, m_shownRows, m_nCodePage});
 }
 
 std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
@@ -574,7 +578,8 @@ std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
     items.push_back(Action(ID_FILE_EXPORT, actions::kExport, u"Ctrl+E", table));
     items.push_back(Separator());
     ui::MenuItem codePages = Action(0, actions::kCodePage, {}, table);
-    codePages.m_submenu.push_back(Action(ID_CODEPAGE_AUTOMATIC, actions::kAutomatic, {}, true));
+    // Each choice reloads the shown table: without one, none is taken.
+    codePages.m_submenu.push_back(Action(ID_CODEPAGE_AUTOMATIC, actions::kAutomatic, {}, table));
     codePages.m_submenu.back().m_bChecked = m_nCodePage == plotstyle::UserAnsiCodePage;
     for (std::size_t n = 0; n < plotstyle::AnsiCodePages.size(); ++n) {
         const plotstyle::AnsiCodePageEntry& page = plotstyle::AnsiCodePages[n];
@@ -582,7 +587,7 @@ std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
         for (const char ch : std::to_string(page.number) + ' ' + std::string(page.name))
             text += static_cast<char16_t>(static_cast<unsigned char>(ch));
         codePages.m_submenu.push_back(
-            Action(ID_CODEPAGE_FIRST + static_cast<int>(n), text, {}, true));
+            Action(ID_CODEPAGE_FIRST + static_cast<int>(n), text, {}, table));
         codePages.m_submenu.back().m_bChecked = m_nCodePage == page.number;
     }
     items.push_back(std::move(codePages));

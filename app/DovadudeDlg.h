@@ -115,5 +115,11 @@ std::u16string LoadFailureDetail(std::u16string_view shownPath, const std::files
                                  plotstyle::LoadOutcome outcome,
                                  plotstyle::LoadDamage damage = plotstyle::LoadDamage::None);
 
+// The message of a failed load, its fixed sentence with LoadFailureDetail as its detail, over
+// `owner`: for the main dialog's table and for every other table the viewer reads.
+void ShowLoadFailure(ui::IUiLayer& ui, ui::IDialogWindow* owner, std::u16string_view shownPath,
+                     plotstyle::LoadOutcome outcome,
+                     plotstyle::LoadDamage damage = plotstyle::LoadDamage::None);
+
 // What "About Dovadude" says: the version, the support address and the licence.
 std::u16string AboutText();

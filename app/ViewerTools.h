@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "AnsiCodePages.h"
 #include "DovadudeUi.h"
 #include "PlotStyleTable.h"
 
@@ -30,6 +31,8 @@ struct ShownTable {
     const CPlotStyleTable& m_table;
     std::u16string_view m_strPath;       // the file, as the path field shows it
     std::span<const std::size_t> m_rows; // its styles as the list shows them, in that order
+    // The code page its 8-bit text was read in; a second table is read in the same.
+    unsigned m_nCodePage = plotstyle::UserAnsiCodePage;
 };
 
 // A window or step that a viewer action opens over the shown table: the comparison, the pen

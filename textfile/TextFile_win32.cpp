@@ -184,6 +184,13 @@ FileErrorCause CTextFile::OpenReplacing(const std::filesystem::path& systemPath)
         return FileErrorCause::None;
     }
     const std::filesystem::path target = textfile::FileToReplace(systemPath);
+    // A file the user made read-only is refused before anything is written, as writing into it
+    // would be: not every system refuses to move another file over it.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return impl.OpenFailed();
+    }
     for (int attempt = 1;; ++attempt) {
         const std::filesystem::path temporary =
             textfile::TemporaryBeside(target, textfile::TemporarySalt());
@@ -231,7 +238,7 @@ bool CTextFile::Rename(bool) {
         return false;
     if (impl.m_temporary.empty())
         return true;
-    // A read-only target makes the move fail, so it is refused as writing into it would be.
+    // A target made read-only since it was opened makes the move fail.
     if (::MoveFileExW(impl.m_temporary.c_str(), impl.m_target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         impl.m_temporary.clear();

@@ -8,10 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "AnsiCodePages.h"
 #include "DialogActions.h"
 #include "QtCompareWindow.h"
 #include "SampleTables.h"
@@ -70,6 +73,13 @@ private slots:
         const std::string description = "Named sample table";
         four.replace(four.find(description), description.size(), "Four styles");
         write("four.stb", four);
+        std::string japanese = sample::NamedText(3);
+        const std::string name = "name=\"Style 1\n";
+        japanese.replace(japanese.find(name), name.size(), "name=\"\x93\xfa\x8c\xea\n");
+        write("japanese.stb", japanese);
+        std::vector<unsigned char> damaged = sample::MakeFile(sample::NamedText(3));
+        damaged.resize(damaged.size() - 10);
+        QVERIFY(sample::WriteFile(File("damaged.stb").toStdString(), damaged));
         QVERIFY(sample::WriteFile(File("empty.stb").toStdString(), {}));
         // Style 1 removed, Style 2 at another screening, Extra added after it.
         std::string side = sample::NamedText(3);
@@ -214,18 +224,45 @@ private slots:
         QTRY_VERIFY(!window || !window->isVisible());
     }
 
+    // The main dialog's message for the second table: the fixed sentence, and as its detail the
+    // file's name and why.
     void failedLoadShowsTheViewersMessage() {
         QCOMPARE(CompareWith("empty.stb"), nullptr);
         QCOMPARE(CompareWith("missing.stb"), nullptr);
-        QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(2));
-        QCOMPARE(m_shown->ui.ShownMessages()[0].m_strText,
-                 u"Could not create file mapping object.");
-        QCOMPARE(m_shown->ui.ShownMessages()[1].m_strText, u"Could not open file to read.");
+        QCOMPARE(CompareWith("damaged.stb"), nullptr);
+        const auto& shown = m_shown->ui.ShownMessages();
+        QCOMPARE(shown.size(), std::size_t(3));
+        QCOMPARE(shown[0].m_strText, u"Could not create file mapping object.");
+        QCOMPARE(shown[0].m_strDetail, u"empty.stb (empty file)");
+        QCOMPARE(shown[1].m_strText, u"Could not open file to read.");
+        QCOMPARE(shown[1].m_strDetail, u"missing.stb (No such file or directory)");
+        QCOMPARE(shown[2].m_strText, u"The file is not a valid plot style table.");
+        QCOMPARE(shown[2].m_strDetail, u"damaged.stb (the compressed data ends early)");
+        for (const auto& message : shown)
+            QCOMPARE(message.m_icon, ui::MessageIcon::Warning);
         // Cancelling the file dialog does nothing.
         m_shown->ui.FileNameAnswers().Queue(std::nullopt);
         m_shown->dlg.OnCommand(ID_FILE_COMPARE);
         QCOMPARE(m_shown->ui.CompareTool().Window(), nullptr);
-        QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(2));
+        QCOMPARE(m_shown->ui.ShownMessages().size(), std::size_t(3));
+    }
+
+    // The second table is read in the code page chosen for the shown one: a Japanese table
+    // compared with itself has no differences.
+    void secondTableIsReadInTheShownTablesCodePage() {
+        Open("japanese.stb");
+        const auto page = std::find_if(
+            plotstyle::AnsiCodePages.begin(), plotstyle::AnsiCodePages.end(),
+            [](const plotstyle::AnsiCodePageEntry& entry) { return entry.number == 932; });
+        QVERIFY(page != plotstyle::AnsiCodePages.end());
+        m_shown->dlg.OnCommand(ID_CODEPAGE_FIRST +
+                               static_cast<int>(page - plotstyle::AnsiCodePages.begin()));
+        QCOMPARE(m_shown->dlg.GetPlotStyleTable().m_arrStyles.GetAt(1).m_strName.View(),
+                 u"\u65E5\u8A9E");
+        CQtCompareWindow* window = CompareWith("japanese.stb");
+        QVERIFY(window != nullptr);
+        QVERIFY2(window->Text().startsWith("0 styles changed, 0 added, 0 removed;"),
+                 qPrintable(window->Text()));
     }
 };
 

@@ -90,6 +90,28 @@ TEST(ChangeGroups, EqualChangesFormOneGroupShownColumnsFirstTheLargerFirst) {
     EXPECT_TRUE(diff.ShownChanges());
 }
 
+// Within a column, equal-sized groups keep the order of their first styles, whether the column
+// needs sorting (screening) or is in order already (end style).
+TEST(ChangeGroups, GroupsOfOneSizeKeepTableOrder) {
+    std::vector<CColorStyle> styles = Styles(6);
+    const std::int32_t screens[] = {90, 80, 70, 80, 60, 60};
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        styles[i].m_nScreen = screens[i];
+        styles[i].m_nEndStyle = i < 2 ? 1 : i < 4 ? 2 : 3;
+    }
+    const CPlotStyleTable first = Table(Styles(6)), second = Table(styles);
+    const CGroupedDiff diff = GroupTableDiff(first, second);
+    EXPECT_EQ(Lines(diff, first, second), (std::vector<std::string>{
+                                              "Screening 100>80 [Color_2 Color_4]",
+                                              "Screening 100>60 [Color_5 Color_6]",
+                                              "Screening 100>90 [Color_1]",
+                                              "Screening 100>70 [Color_3]",
+                                              "Line End Style Butt>Square [Color_1 Color_2]",
+                                              "Line End Style Butt>Round [Color_3 Color_4]",
+                                              "Line End Style Butt>Diamond [Color_5 Color_6]",
+                                          }));
+}
+
 TEST(ChangeGroups, ColorsOfOneNameShowTheirValues) {
     // 0x7F7F7F and 0x7D7D7D are both "grey 51%"; blue's name is its own.
     std::vector<CColorStyle> styles = Styles(3);

@@ -27,6 +27,8 @@
 #include "SampleTables.h"
 #include "StyleColumns.h"
 #include "StyleFilter.h"
+#include "TableExport.h"
+#include "TextFile.h"
 #include "Utf8.h"
 #include "Win32ChartCanvas.h"
 #include "Win32ChartWindow.h"
@@ -318,7 +320,8 @@ TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
 
 // Compare with… asks for the second table and shows the grouped differences, all of them or only
 // what the list shows; Copy puts the shown text on the clipboard, Tab goes round the controls
-// and Esc closes the window. A file that is no table is told in a message.
+// and Esc closes the window. A second table that cannot be read is told as the main dialog tells
+// it.
 TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
     CTempFolder folder;
     const std::string firstText = sample::NamedText(5);
@@ -333,6 +336,7 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         win32::U16String(folder.Write(L"second.stb", sample::MakeFile(secondText)).wstring());
     const std::u16string notTable =
         win32::U16String(folder.Write(L"notes.stb", {'n', 'o'}).wstring());
+    const std::u16string missing = win32::U16String((folder.Path() / L"missing.stb").wstring());
     CPlotStyleTable first, second;
     ASSERT_EQ(plotstyle::LoadPlotStyleFile(folder.Path() / L"first.stb", first),
               plotstyle::LoadOutcome::Loaded);
@@ -350,10 +354,16 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         Click(dialog, IDC_BUTTON_BROWSE);
         const int compareCommand = SystemMenuCommandOf(dialog, L"Compare with\u2026");
 
-        ui.FileNameAnswers().Queue(notTable);
-        ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
-        EXPECT_EQ(AnswerMessage(dialog, thread),
-                  Wide(plotstyle::LoadOutcomeMessage(plotstyle::LoadOutcome::NotPlotStyleTable)));
+        // The main dialog's message: the fixed sentence, then the file's name and why.
+        for (const auto& [file, message] :
+             {std::pair{notTable, L"The file is not a valid plot style table.\n\nnotes.stb (no "
+                                  L"plot style table header)"},
+              {missing, L"Could not open file to read.\n\nmissing.stb (No such file or "
+                        L"directory)"}}) {
+            ui.FileNameAnswers().Queue(file);
+            ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
+            EXPECT_EQ(AnswerMessage(dialog, thread), message);
+        }
 
         ui.FileNameAnswers().Queue(secondPath);
         ::PostMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(compareCommand), 0);
@@ -394,6 +404,180 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         PostKey(text, VK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
         EXPECT_TRUE(::IsWindow(dialog));
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+namespace {
+
+// The command that the system menu's submenu `submenu` sends for its item `text`, as it stands
+// once opened; -1 where there is none. `enabled` tells whether the item can be chosen.
+int SystemSubmenuCommandOf(HWND dialog, const std::wstring& submenu, const std::wstring& text,
+                           bool* enabled = nullptr) {
+    const HMENU menu = ::GetSystemMenu(dialog, FALSE);
+    ::SendMessageW(dialog, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    for (int position = 0; position < ::GetMenuItemCount(menu); ++position) {
+        wchar_t entry[256] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(position), entry, 256, MF_BYPOSITION);
+        const HMENU items = ::GetSubMenu(menu, position);
+        if (submenu != entry || items == nullptr)
+            continue;
+        for (int item = 0; item < ::GetMenuItemCount(items); ++item) {
+            ::GetMenuStringW(items, static_cast<UINT>(item), entry, 256, MF_BYPOSITION);
+            if (text != entry)
+                continue;
+            if (enabled != nullptr)
+                *enabled = (::GetMenuState(items, static_cast<UINT>(item), MF_BYPOSITION) &
+                            (MF_GRAYED | MF_DISABLED)) == 0;
+            return static_cast<int>(::GetMenuItemID(items, item));
+        }
+    }
+    return -1;
+}
+
+std::string ExportBytes(const CPlotStyleTable& table, const std::vector<std::size_t>& rows,
+                        content::DataFormat format) {
+    std::string bytes;
+    EXPECT_TRUE(content::WriteTableData(table, rows, format, [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    }));
+    return bytes;
+}
+
+} // namespace
+
+// Export for spreadsheets… writes the rows the list shows (here filtered), in the format of the
+// name's extension or else of the type chosen in the save dialog, as the CLI's writer gives them.
+// A failed export tells so and leaves the file that was there as it was.
+TEST(Win32Actions, ExportWritesTheShownRowsAsTheCliDoes) {
+    CTempFolder folder;
+    const std::filesystem::path tableFile =
+        folder.Write(L"office.stb", sample::MakeFile(sample::NamedText(40)));
+    CPlotStyleTable table;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
+    const std::wstring filter = L"name~\"style 1\"";
+    const std::vector<std::size_t> shown =
+        FilterStyleRows(CStyleFilter(win32::U16String(filter)), table);
+    ASSERT_GT(shown.size(), 1u);
+    ASSERT_LT(shown.size(), table.m_arrStyles.GetSize());
+    const std::string csv = ExportBytes(table, shown, content::DataFormat::Rfc4180);
+    const std::string tsv = ExportBytes(table, shown, content::DataFormat::Tsv);
+    ASSERT_NE(csv, tsv);
+
+    struct Case {
+        const wchar_t* m_strChosen;
+        std::size_t m_nFilter; // 0: "CSV UTF-8", 1: "Tab-separated"
+        const wchar_t* m_strWritten;
+        const std::string& m_expected;
+    };
+    const Case cases[] = {
+        {L"rows", 0, L"rows.csv", csv},
+        {L"rows", 1, L"rows.tsv", tsv},
+        {L"tabs.txt", 1, L"tabs.txt", tsv},
+        {L"named.CSV", 1, L"named.CSV", csv},
+    };
+    const std::filesystem::path kept = folder.Write(L"kept.csv", {'k', 'e', 'p', 't'});
+    ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ui.FileNameAnswers().Queue(win32::U16String(tableFile.wstring()));
+        Click(dialog, IDC_BUTTON_BROWSE);
+        const HWND find = ::GetDlgItem(dialog, IDC_EDIT_FIND);
+        ::SendMessageW(dialog, WM_COMMAND, ID_EDIT_FIND, 0);
+        ::SendMessageW(find, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filter.c_str()));
+        ASSERT_EQ(ListRows(::GetDlgItem(dialog, IDC_LIST_STYLES)).size(), shown.size());
+        const auto exportCommand = static_cast<WPARAM>(
+            SystemMenuCommandOf(dialog, L"Export for spreadsheets\u2026\tCtrl+E"));
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::wstring(c.m_strChosen) + L", type " + std::to_wstring(c.m_nFilter));
+            ui.FileNameAnswers().Queue(win32::U16String((folder.Path() / c.m_strChosen).wstring()),
+                                       c.m_nFilter);
+            ::SendMessageW(dialog, WM_SYSCOMMAND, exportCommand, 0);
+            EXPECT_EQ(ui.FileNameAnswers().Pending(), 0);
+            EXPECT_EQ(FileBytes(win32::U16String((folder.Path() / c.m_strWritten).wstring())),
+                      c.m_expected);
+        }
+        // The save dialog proposes the table's name and offers both types.
+        const ui::FileDialogRequest& request = ui.FileNameAnswers().Requests().back();
+        EXPECT_EQ(Wide(request.m_strFileName), L"office.csv");
+        ASSERT_EQ(request.m_filters.size(), 2u);
+        EXPECT_EQ(Wide(request.m_filters[0].m_strShown), L"CSV UTF-8 (*.csv)");
+        EXPECT_EQ(Wide(request.m_filters[1].m_strShown), L"Tab-separated (*.tsv)");
+
+        // A read-only file is not replaced.
+        ui.FileNameAnswers().Queue(win32::U16String(kept.wstring()));
+        ::PostMessageW(dialog, WM_SYSCOMMAND, exportCommand, 0);
+        EXPECT_EQ(
+            AnswerMessage(dialog, thread),
+            Wide(FileErrorText(FileErrorCause::AccessDenied, win32::U16String(kept.wstring()))));
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(FileBytes(win32::U16String(kept.wstring())), "kept");
+    // Nothing was left beside it.
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"kept.csv", L"named.CSV", L"office.stb",
+                                                L"rows.csv", L"rows.tsv", L"tabs.txt"}));
+    ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A code page chosen in the Code page submenu reads the shown table again in it: Shift JIS names
+// and descriptions read as Japanese, and Automatic gives the first reading back. Without a table
+// the submenu's items cannot be chosen.
+TEST(Win32Actions, CodePageReloadsTheShownTable) {
+    std::string text = sample::NamedText(3);
+    for (const auto& [latin, shiftJis] :
+         {std::pair<std::string, std::string>{"name=\"Style 1\n", "name=\"\x93\xfa\x8c\xea\n"},
+          {"description=\"Pen set 1\n", "description=\"\x93\xfa\x96\x7b\x8c\xea\n"}})
+        text.replace(text.find(latin), latin.size(), shiftJis);
+    CTempFolder folder;
+    const std::u16string tablePath =
+        win32::U16String(folder.Write(L"japanese.stb", sample::MakeFile(text)).wstring());
+    ASSERT_EQ(StyleColumns[1].m_strTitle, u"Description");
+    const std::wstring name = L"\u65E5\u8A9E";
+    const std::wstring description = L"\u65E5\u672C\u8A9E";
+    const std::wstring submenu = L"Code page";
+    const std::wstring japanese = L"932 Japanese (Shift JIS)";
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        for (const std::wstring& item : {std::wstring(L"Automatic"), japanese}) {
+            SCOPED_TRACE(item);
+            bool enabled = true;
+            ASSERT_NE(SystemSubmenuCommandOf(dialog, submenu, item, &enabled), -1);
+            EXPECT_FALSE(enabled);
+        }
+        // Sent anyway, the choice is refused: the table that follows is read as ever.
+        ::SendMessageW(dialog, WM_SYSCOMMAND,
+                       static_cast<WPARAM>(SystemSubmenuCommandOf(dialog, submenu, japanese)), 0);
+        ui.FileNameAnswers().Queue(tablePath);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        const auto firstReading = ListRows(list);
+        ASSERT_EQ(firstReading.size(), 3u);
+        EXPECT_NE(firstReading[1][0], name);
+        EXPECT_NE(firstReading[1][1], description);
+
+        bool enabled = false;
+        const int command = SystemSubmenuCommandOf(dialog, submenu, japanese, &enabled);
+        EXPECT_TRUE(enabled);
+        ::SendMessageW(dialog, WM_SYSCOMMAND, static_cast<WPARAM>(command), 0);
+        const auto rows = ListRows(list);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][0], name);
+        EXPECT_EQ(rows[1][1], description);
+        EXPECT_EQ(rows[2], firstReading[2]);
+        EXPECT_EQ(FindDialog(thread, [&](HWND w) { return w != dialog; }), nullptr);
+
+        ::SendMessageW(dialog, WM_SYSCOMMAND,
+                       static_cast<WPARAM>(SystemSubmenuCommandOf(dialog, submenu, L"Automatic")),
+                       0);
+        EXPECT_EQ(ListRows(list), firstReading);
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
 }
