@@ -924,6 +924,14 @@ TEST(Win32Dialog, NameColumnStaysInViewAndInStepWithTheList) {
         EXPECT_TRUE(WaitFor([&] { return selected(list) == std::vector<int>{clicked}; }));
         EXPECT_EQ(selected(names), std::vector<int>{clicked});
         EXPECT_EQ(FocusOf(thread), list);
+        // Shift and a click on another name: the rows between, in both.
+        const RECT other = rowRect(names, clicked + 2);
+        const LPARAM otherAt = MAKELPARAM(4, (other.top + other.bottom) / 2);
+        ::PostMessageW(names, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, otherAt);
+        ::PostMessageW(names, WM_LBUTTONUP, MK_SHIFT, otherAt);
+        const std::vector<int> range{clicked, clicked + 1, clicked + 2};
+        EXPECT_TRUE(WaitFor([&] { return selected(list) == range; }));
+        EXPECT_EQ(selected(names), range);
 
         // The first column's width, set in either.
         ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(150, 0));
