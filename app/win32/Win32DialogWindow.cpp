@@ -269,7 +269,9 @@ POINT CWin32DialogWindow::KeyboardMenuPoint() const {
         item.left = LVIR_BOUNDS;
         if (row >= 0 && ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
                                        reinterpret_cast<LPARAM>(&item))) {
-            POINT below{item.left + 8, item.bottom};
+            // Below the row's name, which stays at the list's left edge however far the
+            // list is scrolled sideways.
+            POINT below{std::max(item.left, 0L) + 8, item.bottom};
             ::ClientToScreen(list, &below);
             // Only where the row is in view.
             if (below.y > rect.top && below.y < rect.bottom)

@@ -309,6 +309,26 @@ TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
                 EXPECT_EQ(contextMenu(asked), system);
             }
         }
+        // From the keyboard, below the focused row's name, however far the list is scrolled.
+        {
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = item.stateMask;
+            ::SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
+            ::SendMessageW(list, LVM_SCROLL, 2000, 0);
+            ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+            PostKey(list, VK_APPS);
+            const HWND menu = WaitForPopupMenu(thread);
+            ASSERT_NE(menu, nullptr);
+            RECT opened{};
+            RECT listRect{};
+            ::GetWindowRect(menu, &opened);
+            ::GetWindowRect(list, &listRect);
+            EXPECT_GT(opened.left, listRect.left);
+            EXPECT_LT(opened.left, listRect.left + 40);
+            PostKey(menu, VK_ESCAPE);
+            WaitFor([&] { return !::IsWindowVisible(menu); });
+        }
         // The status line says what the list shows.
         CPlotStyleTable loaded;
         ASSERT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(table)), loaded),
