@@ -413,12 +413,17 @@ private:
         return result;
     }
 
+    // The list beside `list`; nothing when `list` is neither (or the other is not made yet).
+    HWND OtherList(HWND list) const {
+        if (list == m_hLists[0])
+            return m_hLists[1];
+        return list == m_hLists[1] ? m_hLists[0] : nullptr;
+    }
+
     // Gives the other list the column widths of `list`, then its place sideways.
     void FollowColumnWidths(HWND list) {
-        if (m_bSizing || (list != m_hLists[0] && list != m_hLists[1]))
-            return;
-        const HWND other = list == m_hLists[0] ? m_hLists[1] : m_hLists[0];
-        if (other == nullptr)
+        const HWND other = OtherList(list);
+        if (m_bSizing || other == nullptr)
             return;
         m_bSizing = true;
         for (WPARAM column = 0; column < StyleColumns.size(); ++column) {
@@ -432,10 +437,8 @@ private:
 
     // Scrolls the other list to where `list` is, down and sideways.
     void FollowScroll(HWND list) {
-        if (m_bScrolling || (list != m_hLists[0] && list != m_hLists[1]))
-            return;
-        const HWND other = list == m_hLists[0] ? m_hLists[1] : m_hLists[0];
-        if (other == nullptr)
+        const HWND other = OtherList(list);
+        if (m_bScrolling || other == nullptr)
             return;
         const auto top = [](HWND view) {
             return static_cast<int>(::SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
