@@ -321,23 +321,37 @@ private:
         return &m_comparison.m_rows[static_cast<std::size_t>(item)];
     }
 
-    // Each cell in the colours of its mark (changed, added, removed, not in this table).
+    // Each cell in the colours of its mark (changed, added, removed, not in this table). The
+    // selection does not hide a mark: the list draws no selection of its own, and only the
+    // unmarked cells of the selected row take the selection's colours.
     LRESULT CustomDraw(NMLVCUSTOMDRAW& draw, bool second) const {
         switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
+            draw.nmcd.uItemState &= ~CDIS_SELECTED;
             return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            draw.nmcd.uItemState &= ~CDIS_SELECTED;
             const compare::CRowPair* row = Row(static_cast<int>(draw.nmcd.dwItemSpec));
             if (row == nullptr || draw.iSubItem < 0)
                 return CDRF_DODEFAULT;
             const ui::SideCellLook look =
                 ui::SideCellLookOf(*row, second, static_cast<std::size_t>(draw.iSubItem));
+            const HWND list = draw.nmcd.hdr.hwndFrom;
+            const bool selected =
+                ::SendMessageW(list, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec, LVIS_SELECTED) != 0;
+            const bool focused = ::GetFocus() == list;
+            const int background = !selected ? COLOR_WINDOW
+                                   : focused ? COLOR_HIGHLIGHT
+                                             : COLOR_BTNFACE;
+            const int text = !selected ? COLOR_WINDOWTEXT
+                             : focused ? COLOR_HIGHLIGHTTEXT
+                                       : COLOR_BTNTEXT;
             // Every cell sets both colours: a colour set for one cell would stay for the next.
             draw.clrTextBk =
-                look.m_nBackground ? ColorRef(*look.m_nBackground) : ::GetSysColor(COLOR_WINDOW);
-            draw.clrText = look.m_nText ? ColorRef(*look.m_nText) : ::GetSysColor(COLOR_WINDOWTEXT);
+                look.m_nBackground ? ColorRef(*look.m_nBackground) : ::GetSysColor(background);
+            draw.clrText = look.m_nText ? ColorRef(*look.m_nText) : ::GetSysColor(text);
             return CDRF_NEWFONT;
         }
         default:
