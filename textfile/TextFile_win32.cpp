@@ -208,6 +208,21 @@ FileErrorCause CTextFile::OpenReplacing(const std::filesystem::path& systemPath)
     }
 }
 
+FileErrorCause CTextFile::ProbeExisting(const std::filesystem::path& systemPath) {
+    // A pipe is not opened twice: the first opening would take the instance the second needs.
+    if (IsExistingNonDiskFile(systemPath))
+        return FileErrorCause::None;
+    // Without sharing, as Open asks for it: a file another program holds is found here, before
+    // anything is written, and so is a read-only file or a folder.
+    const HANDLE file = ::CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? FileErrorCause::None
+                                                        : m_pImpl->OpenFailed();
+    ::CloseHandle(file);
+    return FileErrorCause::None;
+}
+
 bool CTextFile::WriteString(std::string_view bytes) {
     Impl& impl = *m_pImpl;
     if (impl.m_hFile == INVALID_HANDLE_VALUE || impl.m_bFailed)

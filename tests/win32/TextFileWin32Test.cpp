@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,17 +30,30 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
         std::filesystem::path path;
         FileErrorCause cause;
     };
+    const auto readOnly = folder.Write(L"read-only.csv", {'r'});
+    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
     const Case cases[] = {
         {"missing folder", folder.Path() / L"no folder" / L"out.csv", FileErrorCause::BadPath},
         {"invalid name", folder.Path() / L"a<b.csv", FileErrorCause::BadPath},
         {"260 characters", folder.Path() / std::wstring(260, L'x'), FileErrorCause::BadPath},
         {"a folder", folder.Path(), FileErrorCause::AccessDenied},
         {"held without sharing", held, FileErrorCause::SharingViolation},
+        {"read-only file", readOnly, FileErrorCause::AccessDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OpenForExport(c.path), c.cause);
+        // Replacing is refused for the same cause, before anything is written.
+        CTextFile replacing;
+        EXPECT_EQ(replacing.OpenReplacing(win32::U16String(c.path.wstring()), c.path), c.cause);
+        EXPECT_TRUE(replacing.PendingPath().empty());
     }
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::filesystem::path>{L"held.csv", L"read-only.csv"}));
+    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(Win32TextFile, ReplacesAnExistingFileWithExactlyTheBytesWritten) {
