@@ -32,6 +32,8 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
     };
     const auto readOnly = folder.Write(L"read-only.csv", {'r'});
     ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const auto hidden = folder.Write(L"hidden.csv", {'h'});
+    ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
     const Case cases[] = {
         {"missing folder", folder.Path() / L"no folder" / L"out.csv", FileErrorCause::BadPath},
         {"invalid name", folder.Path() / L"a<b.csv", FileErrorCause::BadPath},
@@ -39,6 +41,7 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
         {"a folder", folder.Path(), FileErrorCause::AccessDenied},
         {"held without sharing", held, FileErrorCause::SharingViolation},
         {"read-only file", readOnly, FileErrorCause::AccessDenied},
+        {"hidden file", hidden, FileErrorCause::AccessDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +55,8 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::filesystem::path>{L"held.csv", L"read-only.csv"}));
+    EXPECT_EQ(left,
+              (std::vector<std::filesystem::path>{L"held.csv", L"hidden.csv", L"read-only.csv"}));
     ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
