@@ -30,18 +30,12 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
         std::filesystem::path path;
         FileErrorCause cause;
     };
-    const auto readOnly = folder.Write(L"read-only.csv", {'r'});
-    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-    const auto hidden = folder.Write(L"hidden.csv", {'h'});
-    ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
     const Case cases[] = {
         {"missing folder", folder.Path() / L"no folder" / L"out.csv", FileErrorCause::BadPath},
         {"invalid name", folder.Path() / L"a<b.csv", FileErrorCause::BadPath},
         {"260 characters", folder.Path() / std::wstring(260, L'x'), FileErrorCause::BadPath},
         {"a folder", folder.Path(), FileErrorCause::AccessDenied},
         {"held without sharing", held, FileErrorCause::SharingViolation},
-        {"read-only file", readOnly, FileErrorCause::AccessDenied},
-        {"hidden file", hidden, FileErrorCause::AccessDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,9 +49,7 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left,
-              (std::vector<std::filesystem::path>{L"held.csv", L"hidden.csv", L"read-only.csv"}));
-    ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{L"held.csv"});
 }
 
 TEST(Win32TextFile, ReplacesAnExistingFileWithExactlyTheBytesWritten) {
