@@ -260,15 +260,25 @@ TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
                 EXPECT_EQ(found->m_bEnabled, loaded ? action.m_bWithTable : action.m_bWithoutTable);
             }
         };
-        const auto contextMenu = [&](bool keyboard) {
+        enum class Asked { MenuKey, RightClick, RightClickOnTheNames };
+        const auto contextMenu = [&](Asked asked) {
             ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
-            if (keyboard) {
+            if (asked == Asked::MenuKey) {
                 PostKey(list, VK_APPS);
-            } else {
+            } else if (asked == Asked::RightClick) {
                 RECT rect{};
                 ::GetWindowRect(list, &rect);
                 ::PostMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list),
                                MAKELPARAM(rect.left + 20, rect.top + 40));
+            } else {
+                // The Name column that stays in view over the list's left edge, below its rows,
+                // where a click selects nothing.
+                const HWND names = ::FindWindowExW(list, nullptr, WC_LISTVIEWW, nullptr);
+                RECT rect{};
+                ::GetClientRect(names, &rect);
+                const LPARAM at = MAKELPARAM(4, rect.bottom - 4);
+                ::PostMessageW(names, WM_RBUTTONDOWN, MK_RBUTTON, at);
+                ::PostMessageW(names, WM_RBUTTONUP, 0, at);
             }
             const HWND menu = WaitForPopupMenu(thread);
             std::vector<MenuEntry> entries;
@@ -288,10 +298,33 @@ TEST(Win32Actions, SystemMenuAndContextMenuOfferTheActions) {
             }
             const std::vector<MenuEntry> system = SystemMenuActions(dialog);
             expectActions(system, loaded);
-            for (bool keyboard : {true, false}) {
-                SCOPED_TRACE(keyboard ? "Menu key" : "right click");
-                EXPECT_EQ(contextMenu(keyboard), system);
+            for (const auto& [asked, way] :
+                 {std::pair{Asked::MenuKey, "Menu key"},
+                  {Asked::RightClick, "right click"},
+                  {Asked::RightClickOnTheNames, "right click on the names"}}) {
+                SCOPED_TRACE(way);
+                EXPECT_EQ(contextMenu(asked), system);
             }
+        }
+        // From the keyboard, below the focused row's name, however far the list is scrolled.
+        {
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = item.stateMask;
+            ::SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
+            ::SendMessageW(list, LVM_SCROLL, 2000, 0);
+            ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+            PostKey(list, VK_APPS);
+            const HWND menu = WaitForPopupMenu(thread);
+            ASSERT_NE(menu, nullptr);
+            RECT opened{};
+            RECT listRect{};
+            ::GetWindowRect(menu, &opened);
+            ::GetWindowRect(list, &listRect);
+            EXPECT_GT(opened.left, listRect.left);
+            EXPECT_LT(opened.left, listRect.left + 40);
+            PostKey(menu, VK_ESCAPE);
+            WaitFor([&] { return !::IsWindowVisible(menu); });
         }
         // The status line says what the list shows.
         CPlotStyleTable loaded;
