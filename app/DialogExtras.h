@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "DialogTemplate.h"
 
 // Controls the viewer shows around the dialog template's own: the button that opens the action
@@ -24,5 +26,8 @@ inline constexpr ControlTemplate kFindField{
     kStretchWidth};
 // How far the list's top moves down while the find field shows.
 inline constexpr int kFindFieldRoom = 17;
+// The accessible name of the view that keeps the list's Name column in place while the list
+// scrolls sideways.
+inline constexpr std::u16string_view kNameColumnAccessibleName = u"Plot style names";
 
 } // namespace ui

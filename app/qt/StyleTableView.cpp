@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "DialogExtras.h"
 #include "Resource.h"
 
 CStyleHeaderView::CStyleHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -127,7 +128,9 @@ CStyleTableView::CStyleTableView(QWidget* parent)
     // in it works the list's selection and gives the list the focus.
     QTableView& frozen = *m_pFrozen;
     frozen.setObjectName(QStringLiteral("IDC_LIST_STYLES_NAMES"));
-    frozen.setAccessibleName(QStringLiteral("Plot style names"));
+    frozen.setAccessibleName(
+        QString::fromUtf16(ui::kNameColumnAccessibleName.data(),
+                           static_cast<qsizetype>(ui::kNameColumnAccessibleName.size())));
     frozen.setFocusPolicy(Qt::NoFocus);
     frozen.setFrameShape(QFrame::NoFrame);
     frozen.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

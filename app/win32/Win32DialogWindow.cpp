@@ -91,12 +91,19 @@ struct ExtraControl {
     int m_nAfterId;
 };
 
+// The name a screen reader gives the control.
+void AnnotateAccessibleName(HWND control, std::u16string_view name);
+
 } // namespace
 
 ui::IListControl& CWin32DialogWindow::GetListControl(int nId) {
     std::unique_ptr<CWin32ListControl>& list = m_lists[nId];
-    if (!list)
+    if (!list) {
         list = std::make_unique<CWin32ListControl>(::GetDlgItem(m_hWnd, nId));
+        list->KeepNameColumnInView();
+        if (const HWND names = list->GetNameColumnHwnd())
+            AnnotateAccessibleName(names, ui::kNameColumnAccessibleName);
+    }
     return *list;
 }
 
@@ -122,19 +129,27 @@ void CWin32DialogWindow::SetIcon(ui::IconHandle icon, bool bBigIcon) {
 }
 
 void CWin32DialogWindow::SetAccessibleName(int nId, std::u16string_view name) {
+    AnnotateAccessibleName(::GetDlgItem(m_hWnd, nId), name);
+}
+
+namespace {
+
+void AnnotateAccessibleName(HWND control, std::u16string_view name) {
     // The list view has no label of its own to take a name from: annotate it.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IAccPropServices* services = nullptr;
     if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
         const std::wstring text = win32::WideString(name);
-        services->SetHwndPropStr(::GetDlgItem(m_hWnd, nId), static_cast<DWORD>(OBJID_CLIENT),
-                                 CHILDID_SELF, PROPID_ACC_NAME, text.c_str());
+        services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 PROPID_ACC_NAME, text.c_str());
         services->Release();
     }
     if (SUCCEEDED(com))
         ::CoUninitialize();
 }
+
+} // namespace
 
 void CWin32DialogWindow::EndDialog(int nResult) {
     ::EndDialog(m_hWnd, nResult);
@@ -254,7 +269,9 @@ POINT CWin32DialogWindow::KeyboardMenuPoint() const {
         item.left = LVIR_BOUNDS;
         if (row >= 0 && ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
                                        reinterpret_cast<LPARAM>(&item))) {
-            POINT below{item.left + 8, item.bottom};
+            // Below the row's name, which stays at the list's left edge however far the
+            // list is scrolled sideways.
+            POINT below{std::max(item.left, 0L) + 8, item.bottom};
             ::ClientToScreen(list, &below);
             // Only where the row is in view.
             if (below.y > rect.top && below.y < rect.bottom)
@@ -505,7 +522,7 @@ void CWin32DialogWindow::OnDropFiles(HDROP hDrop) {
 
 BOOL CWin32DialogWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     const auto list = m_lists.find(static_cast<int>(header.idFrom));
-    if (list == m_lists.end() || header.hwndFrom != list->second->GetSafeHwnd())
+    if (list == m_lists.end() || !list->second->IsOwnWindow(header.hwndFrom))
         return FALSE;
     if (list->second->OnNotify(header, result))
         return TRUE;
@@ -537,13 +554,7 @@ BOOL CWin32DialogWindow::OnNotify(const NMHDR& header, LRESULT& result) {
         const std::optional<std::u16string> text =
             hit.iItem == tip.iItem ? list->second->CutCellText(hit.iItem, hit.iSubItem)
                                    : std::nullopt;
-        if (tip.pszText != nullptr && tip.cchTextMax > 0) {
-            const std::wstring shown = text ? win32::WideString(*text) : std::wstring();
-            const std::size_t room = static_cast<std::size_t>(tip.cchTextMax) - 1;
-            const std::size_t length = std::min(shown.size(), room);
-            shown.copy(tip.pszText, length);
-            tip.pszText[length] = L'\0';
-        }
+        win32::CopyText(text ? *text : std::u16string(), tip.pszText, tip.cchTextMax);
         result = 0;
         return TRUE;
     }

@@ -443,4 +443,114 @@ TEST(ChartLayout, GroupingJoinsStylesAlikeButForTheName) {
                                         "Pen B, Pen D 2 plot styles: Walls", "Pen E"}));
 }
 
+// Where a shape may put ink, in millimetres: left, top, right, bottom.
+struct Box {
+    double left, top, right, bottom;
+    bool Meets(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+// Boxes that hold the ink of a shape, in millimetres: a frame's four sides, a line's segments.
+std::vector<Box> InkOf(const Shape& shape) {
+    const auto around = [](Point a, Point b, double margin) {
+        return Box{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin,
+                   std::max(a.x, b.x) + margin, std::max(a.y, b.y) + margin};
+    };
+    if (const Text* text = std::get_if<Text>(&shape)) {
+        const double width = TextWidth(text->text, text->size, text->bold);
+        const double left = text->align == TextAlign::Left     ? text->x
+                            : text->align == TextAlign::Center ? text->x - width / 2
+                                                               : text->x - width;
+        // From the ascenders to the descenders of the font.
+        return {{left, text->y - 0.76 * text->size, left + width, text->y + 0.24 * text->size}};
+    }
+    if (const FilledRect* rect = std::get_if<FilledRect>(&shape))
+        return {{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height}};
+    if (const FramedRect* rect = std::get_if<FramedRect>(&shape)) {
+        const Point corners[] = {{rect->x, rect->y},
+                                 {rect->x + rect->width, rect->y},
+                                 {rect->x + rect->width, rect->y + rect->height},
+                                 {rect->x, rect->y + rect->height}};
+        std::vector<Box> sides;
+        for (std::size_t i = 0; i < 4; ++i)
+            sides.push_back(around(corners[i], corners[(i + 1) % 4], rect->lineWidth / 2));
+        return sides;
+    }
+    if (const Polyline* line = std::get_if<Polyline>(&shape)) {
+        std::vector<Box> segments;
+        // Half the width every way: a square end, or a right-angled mitre, reaches that far.
+        for (std::size_t i = 0; i + 1 < line->points.size(); ++i)
+            segments.push_back(around(line->points[i], line->points[i + 1], line->width / 2));
+        return segments;
+    }
+    const std::vector<Point>& points = std::get<FilledPolygon>(shape).points;
+    Box box{1e9, 1e9, -1e9, -1e9};
+    for (const Point& p : points)
+        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+               std::max(box.bottom, p.y)};
+    return {box};
+}
+
+// No shape is drawn over a text of its page, so that a back-end may draw a page's texts after
+// its shapes, together.
+TEST(ChartLayout, NoShapeCoversAText) {
+    CPlotStyleTable varied;
+    varied.m_nLineweightDisplayUnits = 0;
+    for (const double mm : {0.05, 0.35, 1.2, 2.11})
+        varied.m_arrCustomLineweights.Add(mm);
+    for (std::int32_t i = 0; i < 60; ++i) {
+        CColorStyle& style = varied.m_arrStyles.Add();
+        style.m_strName =
+            i % 7 == 3 ? std::u16string(90, u'W') : u"Pen " + std::u16string(1, u'A' + i % 26);
+        style.m_strDescription = i % 3 == 1 ? u"Walls, doors and windows of the ground floor" : u"";
+        style.m_nColor = i % 5 == 0 ? -1 : 0x203040 * i;
+        style.m_nScreen = 10 * (i % 11);
+        style.m_nLineweight = i % 6; // 0: the object's
+        style.m_nEndStyle = i % 5;
+        style.m_nJoinStyle = i % 6;
+    }
+    const CPlotStyleTable stock = StockTable(255, Greys);
+    const ChartChoices rows{ChartArrangement::Rows, false};
+    const ChartChoices tiles{ChartArrangement::Tiles, false};
+    const ChartChoices groupedRows{ChartArrangement::Rows, true};
+    const ChartChoices groupedTiles{ChartArrangement::Tiles, true};
+    // clang-format off
+    const struct { const CPlotStyleTable& table; Paper paper; ChartChoices choices; } cases[] = {
+        {varied, Paper::A4,     rows},
+        {varied, Paper::Letter, tiles},
+        {varied, Paper::A3,     groupedRows},
+        {stock,  Paper::A4,     rows},
+        {stock,  Paper::A4,     tiles},
+        {stock,  Paper::Letter, groupedRows},
+        {stock,  Paper::A4,     groupedTiles},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const CChartLayout layout(c.table, "t.ctb", c.paper, c.choices);
+        for (std::size_t index = 0; index < layout.PageCount(); ++index) {
+            const ChartPage page = layout.Page(index);
+            std::vector<const Shape*> order;
+            for (const Shape& shape : page.m_frame)
+                order.push_back(&shape);
+            for (const ChartRow& row : page.m_rows)
+                for (const Shape& shape : row.m_shapes)
+                    order.push_back(&shape);
+            std::vector<std::pair<Box, const Text*>> texts;
+            for (const Shape* shape : order) {
+                const std::vector<Box> ink = InkOf(*shape);
+                if (const Text* text = std::get_if<Text>(shape)) {
+                    texts.emplace_back(ink.front(), text);
+                    continue;
+                }
+                for (const auto& [box, text] : texts)
+                    for (const Box& part : ink)
+                        EXPECT_FALSE(part.Meets(box))
+                            << "page " << index << ": '" << text->text << "' under a shape at "
+                            << part.left << ", " << part.top << " - " << part.right << ", "
+                            << part.bottom;
+            }
+        }
+    }
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <string>
@@ -25,6 +26,7 @@
 #include "ProgramRun.h"
 #include "Resource.h"
 #include "StyleColumns.h"
+#include "StyleFilter.h"
 #include "TemplateStyles.h"
 #include "Win32TestFiles.h"
 #include "Win32Text.h"
@@ -189,6 +191,14 @@ void ExpectColumnsAndIcons(HWND dialog) {
     EXPECT_EQ(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), icon);
     EXPECT_EQ(::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), icon);
     EXPECT_EQ(::SendMessageW(dialog, WM_QUERYDRAGICON, 0, 0), icon);
+}
+
+// The table as the core reads it, to compare the dialog's list with.
+CPlotStyleTable LoadedTable(const std::u16string& path) {
+    CPlotStyleTable table;
+    EXPECT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(path)), table),
+              plotstyle::LoadOutcome::Loaded);
+    return table;
 }
 
 // The system's file dialog that a command of the main dialog opened.
@@ -621,9 +631,7 @@ TEST(Win32Dialog, FileFromTheCommandLine) {
 // color" has none, and no other column has one.
 TEST(Win32Dialog, ColourCellsShowTheirColourAsSubItemImages) {
     const std::u16string table = Fixture("office-pens.stb");
-    CPlotStyleTable expected;
-    ASSERT_EQ(plotstyle::LoadPlotStyleFile(std::filesystem::path(Wide(table)), expected),
-              plotstyle::LoadOutcome::Loaded);
+    const CPlotStyleTable expected = LoadedTable(table);
     CTestUi ui;
     RunProgram(ui, [&](HWND dialog, DWORD) {
         const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
@@ -764,6 +772,196 @@ TEST(Win32Dialog, CtrlCCopiesTheSelectedRows) {
         std::iota(all.begin(), all.end(), 0);
         EXPECT_TRUE(WaitFor([&] { return clipboard() == expected(all); }));
         ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// The Name column stays in view while the list scrolls sideways: a second list view over the
+// list's left edge shows it for the same rows, at the same top row, with the same selection,
+// width and sort arrow, whichever of the two was worked; a click in it is a click in the list.
+TEST(Win32Dialog, NameColumnStaysInViewAndInStepWithTheList) {
+    const std::u16string tablePath = Fixture("office-pens.stb");
+    const CPlotStyleTable table = LoadedTable(tablePath);
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        const HWND list = ::GetDlgItem(dialog, IDC_LIST_STYLES);
+        ui.FileNameAnswers().Queue(tablePath);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        const HWND names = ::FindWindowExW(list, nullptr, WC_LISTVIEWW, nullptr);
+        ASSERT_NE(names, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(names));
+        EXPECT_FALSE(::GetWindowLongW(names, GWL_STYLE) & WS_TABSTOP);
+
+        const auto nameCells = [](HWND view) {
+            std::vector<std::wstring> cells;
+            for (const auto& row : ListRows(view))
+                cells.push_back(row.at(0));
+            return cells;
+        };
+        const auto topRow = [](HWND view) {
+            return static_cast<int>(::SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
+        };
+        const auto rowRect = [](HWND view, int row) {
+            RECT rect{};
+            rect.left = LVIR_BOUNDS;
+            ::SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(&rect));
+            return rect;
+        };
+        const auto selected = [](HWND view) {
+            std::vector<int> rows;
+            for (int row = -1;
+                 (row = static_cast<int>(::SendMessageW(
+                      view, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;)
+                rows.push_back(row);
+            return rows;
+        };
+        const auto headerOf = [](HWND view) {
+            return reinterpret_cast<HWND>(::SendMessageW(view, LVM_GETHEADER, 0, 0));
+        };
+        const auto columnWidth = [](HWND view) {
+            return static_cast<int>(::SendMessageW(view, LVM_GETCOLUMNWIDTH, 0, 0));
+        };
+        // What shows of the names: from the list's client origin, as wide as its first column.
+        const auto expectOverTheFirstColumn = [&] {
+            RECT placed{};
+            ::GetWindowRect(names, &placed);
+            ::MapWindowPoints(HWND_DESKTOP, list, reinterpret_cast<POINT*>(&placed), 2);
+            RECT client{};
+            ::GetClientRect(list, &client);
+            RECT shown{};
+            ::GetWindowRgnBox(names, &shown);
+            EXPECT_EQ(placed.left, 0);
+            EXPECT_EQ(placed.top, 0);
+            EXPECT_EQ(placed.bottom, client.bottom);
+            EXPECT_EQ(shown.right, columnWidth(list));
+            EXPECT_EQ(columnWidth(names), columnWidth(list));
+        };
+
+        // The names and the title of the list's first column, rows and titles as high.
+        EXPECT_EQ(::SendMessageW(headerOf(names), HDM_GETITEMCOUNT, 0, 0), 1);
+        EXPECT_EQ(ListRows(names).size(), table.m_arrStyles.GetSize());
+        EXPECT_EQ(nameCells(names), nameCells(list));
+        RECT namesTitle{};
+        RECT listTitle{};
+        ::GetWindowRect(headerOf(names), &namesTitle);
+        ::GetWindowRect(headerOf(list), &listTitle);
+        EXPECT_EQ(namesTitle.bottom - namesTitle.top, listTitle.bottom - listTitle.top);
+        EXPECT_EQ(rowRect(names, 0).top, rowRect(list, 0).top);
+        EXPECT_EQ(rowRect(names, 0).bottom, rowRect(list, 0).bottom);
+        expectOverTheFirstColumn();
+
+        // Sideways the list's own first column goes, and the names show in its place.
+        ::SendMessageW(list, LVM_SCROLL, 400, 0);
+        EXPECT_LT(rowRect(list, 0).left, 0);
+        EXPECT_EQ(rowRect(names, 0).left, 0);
+        const RECT firstRow = rowRect(names, 0);
+        EXPECT_EQ(::ChildWindowFromPointEx(list, POINT{4, (firstRow.top + firstRow.bottom) / 2},
+                                           CWP_SKIPINVISIBLE),
+                  names);
+
+        // A short list, so that its rows scroll; every way of scrolling either keeps both at
+        // the same top row.
+        const RECT full = ChildRect(dialog, list);
+        ::SetWindowPos(list, nullptr, 0, 0, full.right - full.left, (full.bottom - full.top) / 3,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        expectOverTheFirstColumn();
+        const int last = static_cast<int>(table.m_arrStyles.GetSize()) - 1;
+        ASSERT_LT(::SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), last - 2);
+        RECT names0{};
+        ::GetWindowRect(names, &names0);
+        const struct {
+            const char* m_strWay;
+            std::function<void()> m_scroll;
+        } ways[] = {
+            {"the list's scroll bar", [&] { ::SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0); }},
+            {"the wheel over the names",
+             [&] {
+                 ::SendMessageW(names, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA),
+                                MAKELPARAM(names0.left + 4, names0.bottom - 4));
+             }},
+            {"Home in the list", [&] { ::SendMessageW(list, WM_KEYDOWN, VK_HOME, 1); }},
+            {"the names' scroll position",
+             [&] { ::SendMessageW(names, WM_VSCROLL, SB_PAGEDOWN, 0); }},
+            {"a row of the list brought into view",
+             [&] { ::SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE); }},
+            {"End in the list", [&] { ::SendMessageW(list, WM_KEYDOWN, VK_END, 1); }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.m_strWay);
+            const int before = topRow(list);
+            way.m_scroll();
+            ::SendMessageW(list, WM_NULL, 0, 0);
+            EXPECT_NE(topRow(list), before);
+            EXPECT_EQ(topRow(names), topRow(list));
+            EXPECT_EQ(rowRect(names, last).top, rowRect(list, last).top);
+        }
+
+        // The selection and the focused row, set in either.
+        const auto setState = [](HWND view, int row, UINT state) {
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = state;
+            ::SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(&item));
+        };
+        setState(list, -1, 0);
+        setState(list, 3, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(selected(names), std::vector<int>{3});
+        EXPECT_EQ(::SendMessageW(names, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 3);
+        setState(names, 5, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(selected(list), (std::vector<int>{3, 5}));
+        EXPECT_EQ(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 5);
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ID_EDIT_SELECT_ALL, 0), 0);
+        EXPECT_EQ(selected(names).size(), table.m_arrStyles.GetSize());
+
+        // A click on a name chooses that row in the list, which takes the focus.
+        const int clicked = topRow(names) + 1;
+        const RECT row = rowRect(names, clicked);
+        const LPARAM at = MAKELPARAM(4, (row.top + row.bottom) / 2);
+        ::PostMessageW(names, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageW(names, WM_LBUTTONUP, 0, at);
+        EXPECT_TRUE(WaitFor([&] { return selected(list) == std::vector<int>{clicked}; }));
+        EXPECT_EQ(selected(names), std::vector<int>{clicked});
+        EXPECT_EQ(FocusOf(thread), list);
+        // Shift and a click on another name: the rows between, in both.
+        const RECT other = rowRect(names, clicked + 2);
+        const LPARAM otherAt = MAKELPARAM(4, (other.top + other.bottom) / 2);
+        ::PostMessageW(names, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, otherAt);
+        ::PostMessageW(names, WM_LBUTTONUP, MK_SHIFT, otherAt);
+        const std::vector<int> range{clicked, clicked + 1, clicked + 2};
+        EXPECT_TRUE(WaitFor([&] { return selected(list) == range; }));
+        EXPECT_EQ(selected(names), range);
+
+        // The first column's width, set in either.
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(150, 0));
+        EXPECT_EQ(columnWidth(names), 150);
+        expectOverTheFirstColumn();
+        ::SendMessageW(names, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(90, 0));
+        EXPECT_EQ(columnWidth(list), 90);
+        expectOverTheFirstColumn();
+
+        // A click on the names' title sorts by name, with the arrow on both titles.
+        RECT title{};
+        ::SendMessageW(headerOf(names), HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&title));
+        const LPARAM titleAt =
+            MAKELPARAM((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+        ::PostMessageW(headerOf(names), WM_LBUTTONDOWN, MK_LBUTTON, titleAt);
+        ::PostMessageW(headerOf(names), WM_LBUTTONUP, 0, titleAt);
+        std::vector<std::size_t> sorted(table.m_arrStyles.GetSize());
+        std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+        SortStyleRows(sorted, table, 0, false);
+        std::vector<std::wstring> sortedNames;
+        for (std::size_t index : sorted)
+            sortedNames.push_back(Wide(table.m_arrStyles.GetAt(index).m_strName.View()));
+        EXPECT_TRUE(WaitFor([&] { return nameCells(list) == sortedNames; }));
+        EXPECT_EQ(nameCells(names), sortedNames);
+        for (HWND view : {list, names}) {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            ::SendMessageW(headerOf(view), HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(item.fmt & (HDF_SORTUP | HDF_SORTDOWN), HDF_SORTUP);
+        }
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
 }
