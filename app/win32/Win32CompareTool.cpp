@@ -398,18 +398,47 @@ private:
         case LVM_ENSUREVISIBLE:
             self->FollowScroll(list);
             break;
+        case WM_NOTIFY: {
+            // A column's divider dragged (its header tells the list): the other list's column
+            // follows, so that the cells stay over each other.
+            const auto& header = *reinterpret_cast<const NMHEADERW*>(lParam);
+            if ((header.hdr.code == HDN_ITEMCHANGEDW || header.hdr.code == HDN_ITEMCHANGEDA) &&
+                header.pitem != nullptr && (header.pitem->mask & HDI_WIDTH))
+                self->FollowColumnWidths(list);
+            break;
+        }
         default:
             break;
         }
         return result;
     }
 
+    // The list beside `list`; nothing when `list` is neither (or the other is not made yet).
+    HWND OtherList(HWND list) const {
+        if (list == m_hLists[0])
+            return m_hLists[1];
+        return list == m_hLists[1] ? m_hLists[0] : nullptr;
+    }
+
+    // Gives the other list the column widths of `list`, then its place sideways.
+    void FollowColumnWidths(HWND list) {
+        const HWND other = OtherList(list);
+        if (m_bSizing || other == nullptr)
+            return;
+        m_bSizing = true;
+        for (WPARAM column = 0; column < StyleColumns.size(); ++column) {
+            const LRESULT width = ::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0);
+            if (width != ::SendMessageW(other, LVM_GETCOLUMNWIDTH, column, 0))
+                ::SendMessageW(other, LVM_SETCOLUMNWIDTH, column, width);
+        }
+        m_bSizing = false;
+        FollowScroll(list);
+    }
+
     // Scrolls the other list to where `list` is, down and sideways.
     void FollowScroll(HWND list) {
-        if (m_bScrolling || (list != m_hLists[0] && list != m_hLists[1]))
-            return;
-        const HWND other = list == m_hLists[0] ? m_hLists[1] : m_hLists[0];
-        if (other == nullptr)
+        const HWND other = OtherList(list);
+        if (m_bScrolling || other == nullptr)
             return;
         const auto top = [](HWND view) {
             return static_cast<int>(::SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
@@ -448,6 +477,7 @@ private:
     HWND m_hSideBySide = nullptr, m_hPrevious = nullptr, m_hNext = nullptr;
     bool m_bFollowing = false; // selecting the row the other list selected
     bool m_bScrolling = false; // scrolling to where the other list is
+    bool m_bSizing = false;    // giving the other list the same column widths
 };
 
 } // namespace

@@ -617,6 +617,15 @@ TEST(Win32Actions, CompareSideBySidePairsRowsAndStepsBetweenChanges) {
         ::SendMessageW(lists[0], WM_HSCROLL, SB_PAGELEFT, 0);
         EXPECT_LT(::GetScrollPos(lists[0], SB_HORZ), sideways);
         EXPECT_EQ(::GetScrollPos(lists[1], SB_HORZ), ::GetScrollPos(lists[0], SB_HORZ));
+        // A column made wider in one list is as wide in the other.
+        const HWND header = reinterpret_cast<HWND>(::SendMessageW(lists[1], LVM_GETHEADER, 0, 0));
+        const int wider = static_cast<int>(::SendMessageW(lists[1], LVM_GETCOLUMNWIDTH, 2, 0)) + 37;
+        HDITEMW width{};
+        width.mask = HDI_WIDTH;
+        width.cxy = wider;
+        ::SendMessageW(header, HDM_SETITEMW, 2, reinterpret_cast<LPARAM>(&width));
+        EXPECT_EQ(::SendMessageW(lists[1], LVM_GETCOLUMNWIDTH, 2, 0), wider);
+        EXPECT_EQ(::SendMessageW(lists[0], LVM_GETCOLUMNWIDTH, 2, 0), wider);
         // A step into view scrolls both.
         Click(window, CWin32CompareTool::kPreviousId);
         Click(window, CWin32CompareTool::kNextId);
