@@ -394,7 +394,9 @@ void CDovadudeDlg::OnBnClickedOutput() {
         return;
 
     CTextFile file;
-    const FileErrorCause cause = file.Open(*path, m_ui.SystemPath(*path));
+    // Written beside the file and put in its place only once all of it was: a failed Output
+    // leaves the file that was there as it was.
+    const FileErrorCause cause = file.OpenReplacing(*path, m_ui.SystemPath(*path));
     if (cause != FileErrorCause::None) {
         m_ui.ShowMessage(m_pWindow, FileErrorText(cause, *path), ui::MessageIcon::Warning);
         return;
@@ -565,7 +567,7 @@ void CDovadudeDlg::OpenViewerTool(int nCommandId) {
 std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
     const bool table = HasTable();
     const bool rows = m_listStyles != nullptr && m_listStyles->GetItemCount() > 0;
-    const bool selected = rows && !m_listStyles->GetSelectedItems().empty();
+    const bool selected = rows && m_listStyles->HasSelectedItems();
     std::vector<ui::MenuItem> items;
     items.push_back(Action(ID_EDIT_COPY, actions::kCopy, u"Ctrl+C", selected));
     items.push_back(Action(ID_EDIT_SELECT_ALL, actions::kSelectAll, u"Ctrl+A", rows));

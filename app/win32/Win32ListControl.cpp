@@ -312,6 +312,10 @@ std::vector<int> CWin32ListControl::GetSelectedItems() const {
     }
 }
 
+bool CWin32ListControl::HasSelectedItems() const {
+    return ::SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0;
+}
+
 void CWin32ListControl::SelectAllItems() {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,7 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <sys/resource.h>
 
 #include "AllocationLimit.h"
 #include "ColorNames.h"
@@ -871,6 +874,40 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
+    // A write that fails part way, here at a file size limit, says so and leaves the file that
+    // was there whole, with no temporary file beside it.
+    void failedOutputKeepsTheOldFile() {
+        Browse(File("named.stb"));
+        const QString target = File("out/kept.csv");
+        const QByteArray old(3000, 'o');
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        const auto entries = [&] {
+            return QDir(File("out"))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+        };
+        const QStringList before = entries();
+
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 1000;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Output(target);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal);
+
+        QCOMPARE(Messages(), QStringList{"Disk full while accessing " + target + "."});
+        QCOMPARE(m_ui->ShownMessages().front().m_icon, ui::MessageIcon::Stop);
+        QCOMPARE(ReadAll(target), old);
+        QCOMPARE(entries(), before);
+        QVERIFY(QFile::remove(target));
+    }
+
     void contactUsHandsOverTheLink() {
         LinkCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
@@ -1414,6 +1451,58 @@ private slots:
             QVERIFY2(at >= 0, qPrintable(name.pattern()));
             from = at;
         }
+    }
+
+    // A long print shows its progress and Cancel stops it, then or for want of memory: the PDF
+    // that was there stays as it was, with no partial file beside it.
+    void printingStopsCleanly() {
+        Browse(File("large.stb"));
+        const QString target = File("out/stopped.pdf");
+        QFile before(target);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("before");
+        before.close();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        const std::u16string path = File("large.stb").toStdU16String();
+        const ui::ShownTable shown{m_shown->dlg.GetPlotStyleTable(), path,
+                                   m_shown->dlg.GetShownRows()};
+        const auto unchanged = [&] {
+            QFile after(target);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("before"));
+            QCOMPARE(QDir(File("out")).entryList({QStringLiteral("stopped*")}, QDir::Files),
+                     QStringList{QStringLiteral("stopped.pdf")});
+            QCOMPARE(printer.outputFileName(), target);
+        };
+
+        // Cancelled once pages are being printed.
+        QStringList labels;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (progress == nullptr || !progress->isVisible())
+                return;
+            labels << progress->labelText();
+            if (progress->labelText().startsWith(QStringLiteral("Printing page ")))
+                progress->findChild<QPushButton*>()->click();
+        });
+        canceller.start(10);
+        QCOMPARE(PrintStyleListWithProgress(printer, shown, m_window), ui::PrintOutcome::Cancelled);
+        canceller.stop();
+        QVERIFY2(labels.contains(QStringLiteral("Preparing the pages\u2026")),
+                 qPrintable(labels.join(u',')));
+        unchanged();
+        QVERIFY(m_window->isVisible());
+
+        ui::PrintOutcome outcome = ui::PrintOutcome::Printed;
+        {
+            const CAllocationLimit limit(64 << 10);
+            outcome = PrintStyleList(printer, shown, {});
+        }
+        QCOMPARE(outcome, ui::PrintOutcome::OutOfMemory);
+        unchanged();
     }
 
     // The window's size and the column widths come back in the next run, as the user left them.
