@@ -81,7 +81,7 @@ Json StyleJson(const CStyleDiff& style, const CPlotStyleTable& first,
 
 // A group: its field (and column, where the list shows it), old and new as the list shows them
 // or as stored, and its styles' names in table order.
-Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedDiff& diff,
+Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedStyles& diff,
                const CPlotStyleTable& first, const CPlotStyleTable& second) {
     const CStyleField& field = StyleFields[group.m_nField];
     Json json = {{"key", field.m_strKey}};
@@ -198,14 +198,15 @@ compare::CDiffSummary WriteDiffJson(const std::filesystem::path& firstPath,
     // "same" comes before the differences: a first look that stops at the first difference.
     object.Member("same", same ? *same : compare::SameTables(first, second));
     JsonReport report(object, first, second, out);
-    compare::CDiffGrouper grouper(&report, false);
-    const compare::CGroupedDiff grouped =
+    compare::CDiffGrouper grouper(first, second, &report, false);
+    const compare::CCompactGroups grouped =
         grouper.Finish(compare::VisitTableDiff(first, second, grouper));
     const compare::CDiffSummary& summary = grouped;
     report.End();
-    object.Array("groups", grouped.m_groups, [&](const compare::CChangeGroup& group) {
-        return GroupJson(group, grouped, first, second);
-    });
+    object.BeginArray("groups");
+    for (std::size_t n = 0; n < grouped.GroupCount(); ++n)
+        object.Element(GroupJson(grouped.Group(n), grouped, first, second));
+    object.EndArray();
     object.Member("summary", SummaryJson(summary));
     object.End();
     return summary;
