@@ -52,8 +52,9 @@ std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
     }
     comparison->m_strFirstPath = shown.m_strPath;
     comparison->m_strSecondPath = *path;
-    comparison->m_strTitle =
-        std::u16string(FileName(shown.m_strPath)) + u" \u2192 " + std::u16string(FileName(*path));
+    comparison->m_strFirstName = FileName(shown.m_strPath);
+    comparison->m_strSecondName = FileName(*path);
+    comparison->m_strTitle = comparison->m_strFirstName + u" \u2192 " + comparison->m_strSecondName;
     return comparison;
 }
 
@@ -64,6 +65,19 @@ std::u16string SideCellText(const CComparison& comparison, const compare::CRowPa
         return {};
     const CPlotStyleTable& table = second ? comparison.m_second : comparison.m_first;
     return ShownCellText(table, at, column);
+}
+
+SideCellLook SideCellLookOf(const compare::CRowPair& row, bool second, std::size_t column) {
+    constexpr std::uint32_t kBlack = 0x000000;
+    if (second ? row.Removed() : row.Added())
+        return {SideCellMark::Missing, 0xE0E0E0, std::nullopt, u"not in this table"};
+    if (row.Added())
+        return {SideCellMark::Added, 0xC8F0C8, kBlack, u"added"};
+    if (row.Removed())
+        return {SideCellMark::Removed, 0xF8C8C8, kBlack, u"removed"};
+    if (row.CellChanged(column))
+        return {SideCellMark::Changed, 0xFFE890, kBlack, u"changed"};
+    return {};
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ namespace ui {
 struct CComparison {
     CPlotStyleTable m_first, m_second;
     std::u16string m_strFirstPath, m_strSecondPath;
-    std::u16string m_strTitle; // "first.ctb → second.ctb"
+    std::u16string m_strFirstName, m_strSecondName; // the files' names without their folders
+    std::u16string m_strTitle;                      // "first.ctb → second.ctb"
     // The grouped differences, the summary line first; lines end with '\n'.
     std::u16string m_strAll, m_strVisible;
     std::vector<compare::CRowPair> m_rows;
@@ -31,5 +34,26 @@ std::unique_ptr<CComparison> AskAndCompare(IUiLayer& ui, IDialogWindow& owner,
 // A cell of one side: the style's text in the column, or nothing where that side has no row.
 std::u16string SideCellText(const CComparison& comparison, const compare::CRowPair& row,
                             bool second, std::size_t column);
+
+// How a cell of the side-by-side view is marked, decided here for every window that shows it.
+enum class SideCellMark {
+    None,
+    Missing, // the style is only in the other table: this side's row is empty
+    Added,
+    Removed,
+    Changed, // the cell's text differs from the other side's
+};
+
+struct SideCellLook {
+    SideCellMark m_mark = SideCellMark::None;
+    // The cell's background and text colours (0xRRGGBB); nothing: the list's own. A marked cell
+    // sets its text colour too, so that it stays readable on a dark list.
+    std::optional<std::uint32_t> m_nBackground, m_nText;
+    // What a screen reader says of the cell besides its text; empty for an unmarked one.
+    std::u16string_view m_strDescription;
+};
+
+// The look of the cell in `column` of one side (the second table's when `second`) of `row`.
+SideCellLook SideCellLookOf(const compare::CRowPair& row, bool second, std::size_t column);
 
 } // namespace ui

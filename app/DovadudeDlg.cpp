@@ -565,7 +565,7 @@ void CDovadudeDlg::OpenViewerTool(int nCommandId) {
 std::vector<ui::MenuItem> CDovadudeDlg::GetActions() const {
     const bool table = HasTable();
     const bool rows = m_listStyles != nullptr && m_listStyles->GetItemCount() > 0;
-    const bool selected = rows && !m_listStyles->GetSelectedItems().empty();
+    const bool selected = rows && m_listStyles->HasSelectedItems();
     std::vector<ui::MenuItem> items;
     items.push_back(Action(ID_EDIT_COPY, actions::kCopy, u"Ctrl+C", selected));
     items.push_back(Action(ID_EDIT_SELECT_ALL, actions::kSelectAll, u"Ctrl+A", rows));

@@ -73,6 +73,8 @@ public:
 
     // The positions of the selected rows, in list order.
     virtual std::vector<int> GetSelectedItems() const = 0;
+    // Whether any row is selected, without listing them: asked whenever a menu opens.
+    virtual bool HasSelectedItems() const = 0;
     virtual void SelectAllItems() = 0;
 
     // Shows in a title which way the rows are sorted by that column; None on every title: the

@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "BenchSamples.h"
@@ -17,6 +21,7 @@
 #include "DovadudeDlg.h"
 #include "PlotStyleFile.h"
 #include "QtDialogWindow.h"
+#include "QtListPrint.h"
 #include "QtUi.h"
 #include "Resource.h"
 #include "ShownDialog.h"
@@ -157,6 +162,53 @@ void BM_App_SortByTitle_Named100000(benchmark::State& state) {
     state.counters["rows"] = shown.List().model()->rowCount();
 }
 
+// Print… of the 100,000-style list into Qt's PDF printer: the longest stretch the window goes
+// without handling its events ("blocked_ms"), the whole run ("print_ms"), and how far printing
+// raises the process's peak memory ("peak_rise_mb"; 0 when it stays under the load's peak).
+void BM_App_Print_Named100000(benchmark::State& state) {
+    Application();
+    LoadedDialog shown(Named());
+    shown.dlg.FillStyleList();
+    const QTemporaryDir folder;
+    using Clock = std::chrono::steady_clock;
+    const auto peakKb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss);
+    };
+    const std::u16string path = Named().u16string();
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("list.pdf")));
+        const double before = peakKb();
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
+        Clock::duration longest{};
+        // The window answers where printing lets it, as the progress window does.
+        const ui::PrintOutcome outcome = PrintStyleList(
+            printer, ui::ShownTable{shown.dlg.GetPlotStyleTable(), path, shown.dlg.GetShownRows()},
+            [&](const ui::PrintProgress&) {
+                longest = std::max(longest, Clock::now() - last);
+                QCoreApplication::processEvents();
+                last = Clock::now();
+                return true;
+            });
+        if (outcome != ui::PrintOutcome::Printed)
+            state.SkipWithError("the list was not printed");
+        const Clock::time_point end = Clock::now();
+        longest = std::max(longest, end - last);
+        state.counters["print_ms"] = std::chrono::duration<double, std::milli>(end - start).count();
+        state.counters["blocked_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+        state.counters["peak_rise_mb"] = (peakKb() - before) / 1024;
+        state.counters["pdf_mb"] =
+            static_cast<double>(QFileInfo(printer.outputFileName()).size()) / (1 << 20);
+    }
+    state.counters["rows"] = static_cast<double>(shown.dlg.GetShownRows().size());
+    state.counters["peak_mb"] = peakKb() / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_App_Load_ColorDependent255);
@@ -166,3 +218,4 @@ BENCHMARK(BM_App_FillStyleList_Named100000)->Arg(0)->Arg(1)->Unit(benchmark::kMi
 BENCHMARK(BM_App_ScrollAfterFill_Named100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_App_DialogShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_App_SortByTitle_Named100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_App_Print_Named100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -290,30 +290,32 @@ private:
             return found->second;
         if (m_shaped.size() >= kMostShaped)
             m_shaped.clear();
-        Layout layout(pango_layout_new(pango_layout_get_context(m_layout.get())));
+        // Laid out in the one layout kept for it; a copy stays only where Pango draws the text.
+        PangoLayout* layout = m_layout.get();
         pango_font_description_set_absolute_size(m_font.get(), text.size * PANGO_SCALE);
         pango_font_description_set_weight(m_font.get(),
                                           text.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_layout_set_font_description(layout.get(), m_font.get());
-        pango_layout_set_text(layout.get(), text.text.data(), static_cast<int>(text.text.size()));
+        pango_layout_set_font_description(layout, m_font.get());
+        pango_layout_set_text(layout, text.text.data(), static_cast<int>(text.text.size()));
         PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        pango_layout_get_extents(layout, nullptr, &logical);
         const double width = static_cast<double>(logical.width) / PANGO_SCALE;
         const double baseline =
-            static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+            static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
         std::vector<GlyphRun> runs;
-        if (GlyphRunsOf(layout.get(), runs))
-            layout.reset();
-        else
+        Layout drawn;
+        if (!GlyphRunsOf(layout, runs)) {
             runs.clear();
+            drawn.reset(pango_layout_copy(layout));
+        }
         return m_shaped
-            .emplace(std::move(key), Shaped{std::move(layout), std::move(runs), width, baseline})
+            .emplace(std::move(key), Shaped{std::move(drawn), std::move(runs), width, baseline})
             .first->second;
     }
 
     static constexpr std::size_t kMostShaped = 1024;
     cairo_t* m_cr;
-    Layout m_layout; // the context every text is laid out in
+    Layout m_layout; // where every text is laid out, in the context of all
     FontDescription m_font;
     bool m_withText; // whether the surface keeps the characters beside the glyphs (PDF)
     cairo_matrix_t m_matrix{};

@@ -48,34 +48,25 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         const compare::CRowPair& row = m_comparison.m_rows[static_cast<std::size_t>(index.row())];
         const auto column = static_cast<std::size_t>(index.column());
-        const bool missing = m_bSecond ? row.Removed() : row.Added();
+        const auto colour = [](const std::optional<std::uint32_t>& rgb) -> QVariant {
+            if (!rgb)
+                return {};
+            return QColor(static_cast<QRgb>(*rgb));
+        };
         switch (role) {
         case Qt::DisplayRole:
             return Q(ui::SideCellText(m_comparison, row, m_bSecond, column));
         case Qt::BackgroundRole:
-            if (missing)
-                return QColor(0xE0, 0xE0, 0xE0);
-            if (row.Added())
-                return QColor(0xC8, 0xF0, 0xC8);
-            if (row.Removed())
-                return QColor(0xF8, 0xC8, 0xC8);
-            if (row.CellChanged(column))
-                return QColor(0xFF, 0xE8, 0x90);
-            return {};
+            return colour(ui::SideCellLookOf(row, m_bSecond, column).m_nBackground);
         case Qt::ForegroundRole:
-            if (!missing && (row.Added() || row.Removed() || row.CellChanged(column)))
-                return QColor(Qt::black);
-            return {};
-        case Qt::AccessibleDescriptionRole:
-            if (missing)
-                return QStringLiteral("not in this table");
-            if (row.Added())
-                return QStringLiteral("added");
-            if (row.Removed())
-                return QStringLiteral("removed");
-            if (row.CellChanged(column))
-                return QStringLiteral("changed");
-            return {};
+            return colour(ui::SideCellLookOf(row, m_bSecond, column).m_nText);
+        case Qt::AccessibleDescriptionRole: {
+            const std::u16string_view description =
+                ui::SideCellLookOf(row, m_bSecond, column).m_strDescription;
+            if (description.empty())
+                return {};
+            return Q(description);
+        }
         default:
             return {};
         }

@@ -150,6 +150,10 @@ std::vector<int> CQtListControl::GetSelectedItems() const {
     return rows;
 }
 
+bool CQtListControl::HasSelectedItems() const {
+    return m_view.selectionModel()->hasSelection();
+}
+
 void CQtListControl::SelectAllItems() {
     m_view.selectAll();
 }

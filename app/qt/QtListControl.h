@@ -27,6 +27,7 @@ public:
     int GetItemCount() const override;
     void DeleteAllItems() override;
     std::vector<int> GetSelectedItems() const override;
+    bool HasSelectedItems() const override;
     void SelectAllItems() override;
     void SetSortIndicator(int nCol, ui::SortIndicator order) override;
 

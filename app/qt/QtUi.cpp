@@ -255,6 +255,6 @@ ui::IViewerTool* CQtUi::GetViewerTool(int nCommandId) {
     if (nCommandId != ID_FILE_PRINT)
         return nullptr;
     if (!m_pPrintTool)
-        m_pPrintTool = std::make_unique<CQtPrintTool>();
+        m_pPrintTool = std::make_unique<CQtPrintTool>(*this);
     return m_pPrintTool.get();
 }

@@ -554,13 +554,7 @@ BOOL CWin32DialogWindow::OnNotify(const NMHDR& header, LRESULT& result) {
         const std::optional<std::u16string> text =
             hit.iItem == tip.iItem ? list->second->CutCellText(hit.iItem, hit.iSubItem)
                                    : std::nullopt;
-        if (tip.pszText != nullptr && tip.cchTextMax > 0) {
-            const std::wstring shown = text ? win32::WideString(*text) : std::wstring();
-            const std::size_t room = static_cast<std::size_t>(tip.cchTextMax) - 1;
-            const std::size_t length = std::min(shown.size(), room);
-            shown.copy(tip.pszText, length);
-            tip.pszText[length] = L'\0';
-        }
+        win32::CopyText(text ? *text : std::u16string(), tip.pszText, tip.cchTextMax);
         result = 0;
         return TRUE;
     }

@@ -263,13 +263,8 @@ bool CWin32ListControl::OnNotify(const NMHDR& header, LRESULT& result) {
     if (header.code == LVN_GETDISPINFOW) {
         LVITEMW& item =
             const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
-        if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
-            const std::u16string text = CellText(item.iItem, item.iSubItem);
-            const std::size_t length =
-                std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
-            std::copy_n(text.data(), length, reinterpret_cast<char16_t*>(item.pszText));
-            item.pszText[length] = L'\0';
-        }
+        if (item.mask & LVIF_TEXT)
+            win32::CopyText(CellText(item.iItem, item.iSubItem), item.pszText, item.cchTextMax);
         if (item.mask & LVIF_IMAGE) {
             item.iImage = I_IMAGENONE;
             if (m_pTable != nullptr && item.iItem >= 0 &&
@@ -315,6 +310,10 @@ std::vector<int> CWin32ListControl::GetSelectedItems() const {
             return rows;
         rows.push_back(row);
     }
+}
+
+bool CWin32ListControl::HasSelectedItems() const {
+    return ::SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0;
 }
 
 void CWin32ListControl::SelectAllItems() {

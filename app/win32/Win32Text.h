@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ inline std::wstring CrLf(std::u16string_view text) {
         crlf += static_cast<wchar_t>(unit);
     }
     return crlf;
+}
+
+// Copies as much of the text as fits into a system buffer of `room` characters, always ending it
+// with a zero (nothing for no buffer).
+inline void CopyText(std::u16string_view text, wchar_t* buffer, int room) {
+    if (buffer == nullptr || room <= 0)
+        return;
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(room) - 1);
+    std::copy_n(text.data(), length, reinterpret_cast<char16_t*>(buffer));
+    buffer[length] = L'\0';
 }
 
 } // namespace win32

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ColumnWidths.h"
+#include "Comparison.h"
 #include "CopiedText.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -336,4 +337,43 @@ TEST(ColumnWidths, FittedToTheWidestTextWithinTheLimitButNeverCuttingTheTitle) {
     EXPECT_EQ(ui::FittedColumnWidth(40, 900, 150), 150);
     EXPECT_EQ(ui::FittedColumnWidth(170, 900, 150), 170);
     EXPECT_EQ(ui::FittedColumnWidth(60, 0, 150), 60);
+}
+
+// Each side of a row of the side-by-side view: a style only in one table is marked added or
+// removed on its side and missing on the other's, a changed cell only in its own column, and
+// every marked cell sets both colours so that it reads on any list.
+TEST(SideBySide, CellLookFollowsTheRowAndItsChangedCells) {
+    using ui::SideCellMark;
+    const compare::CRowPair added{compare::NoPosition, 0};
+    const compare::CRowPair removed{0, compare::NoPosition};
+    compare::CRowPair changed{0, 0};
+    changed.m_nChangedCells = 1u << 4;
+    const compare::CRowPair same{0, 0};
+    struct Case {
+        const compare::CRowPair& m_row;
+        std::size_t m_nColumn;
+        SideCellMark m_first, m_second;
+    };
+    const Case cases[] = {
+        {added, 0, SideCellMark::Missing, SideCellMark::Added},
+        {removed, 4, SideCellMark::Removed, SideCellMark::Missing},
+        {changed, 4, SideCellMark::Changed, SideCellMark::Changed},
+        {changed, 3, SideCellMark::None, SideCellMark::None},
+        {same, 4, SideCellMark::None, SideCellMark::None},
+    };
+    for (const Case& c : cases)
+        for (const bool second : {false, true}) {
+            const ui::SideCellLook look = ui::SideCellLookOf(c.m_row, second, c.m_nColumn);
+            EXPECT_EQ(look.m_mark, second ? c.m_second : c.m_first)
+                << (&c - cases) << " second " << second;
+            EXPECT_EQ(look.m_nBackground.has_value(), look.m_mark != SideCellMark::None);
+            EXPECT_EQ(look.m_nText.has_value(),
+                      look.m_mark != SideCellMark::None && look.m_mark != SideCellMark::Missing);
+            EXPECT_EQ(look.m_strDescription.empty(), look.m_mark == SideCellMark::None);
+        }
+    // The marks are told apart by their colours.
+    EXPECT_NE(ui::SideCellLookOf(added, true, 0).m_nBackground,
+              ui::SideCellLookOf(removed, false, 0).m_nBackground);
+    EXPECT_NE(ui::SideCellLookOf(changed, true, 4).m_nBackground,
+              ui::SideCellLookOf(added, false, 0).m_nBackground);
 }

@@ -82,17 +82,7 @@ private slots:
         QVERIFY(sample::WriteFile(File("damaged.stb").toStdString(), damaged));
         QVERIFY(sample::WriteFile(File("empty.stb").toStdString(), {}));
         // Style 1 removed, Style 2 at another screening, Extra added after it.
-        std::string side = sample::NamedText(3);
-        const std::size_t style1 = side.find(" 1{");
-        const std::size_t style2 = side.find(" 2{");
-        std::string style2Text = side.substr(style2, side.find(" }\n", style2) + 3 - style2);
-        std::string extra = style2Text;
-        extra.replace(extra.find("Style 2"), 7, "Extra");
-        extra.replace(extra.find("Style 2"), 7, "Extra");
-        style2Text.replace(style2Text.find("screen="), 10, "screen=55\n");
-        style2Text.replace(0, 3, " 1{"); // the styles keep their numbers in order
-        side.replace(style1, side.find(" }\n", style2) + 3 - style1, style2Text + extra);
-        write("side.stb", side);
+        write("side.stb", sample::ChangedNamedText(3));
     }
 
     void init() {

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -1414,6 +1415,58 @@ private slots:
             QVERIFY2(at >= 0, qPrintable(name.pattern()));
             from = at;
         }
+    }
+
+    // A long print shows its progress and Cancel stops it, then or for want of memory: the PDF
+    // that was there stays as it was, with no partial file beside it.
+    void printingStopsCleanly() {
+        Browse(File("large.stb"));
+        const QString target = File("out/stopped.pdf");
+        QFile before(target);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("before");
+        before.close();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        const std::u16string path = File("large.stb").toStdU16String();
+        const ui::ShownTable shown{m_shown->dlg.GetPlotStyleTable(), path,
+                                   m_shown->dlg.GetShownRows()};
+        const auto unchanged = [&] {
+            QFile after(target);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("before"));
+            QCOMPARE(QDir(File("out")).entryList({QStringLiteral("stopped*")}, QDir::Files),
+                     QStringList{QStringLiteral("stopped.pdf")});
+            QCOMPARE(printer.outputFileName(), target);
+        };
+
+        // Cancelled once pages are being printed.
+        QStringList labels;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (progress == nullptr || !progress->isVisible())
+                return;
+            labels << progress->labelText();
+            if (progress->labelText().startsWith(QStringLiteral("Printing page ")))
+                progress->findChild<QPushButton*>()->click();
+        });
+        canceller.start(10);
+        QCOMPARE(PrintStyleListWithProgress(printer, shown, m_window), ui::PrintOutcome::Cancelled);
+        canceller.stop();
+        QVERIFY2(labels.contains(QStringLiteral("Preparing the pages\u2026")),
+                 qPrintable(labels.join(u',')));
+        unchanged();
+        QVERIFY(m_window->isVisible());
+
+        ui::PrintOutcome outcome = ui::PrintOutcome::Printed;
+        {
+            const CAllocationLimit limit(64 << 10);
+            outcome = PrintStyleList(printer, shown, {});
+        }
+        QCOMPARE(outcome, ui::PrintOutcome::OutOfMemory);
+        unchanged();
     }
 
     // The window's size and the column widths come back in the next run, as the user left them.

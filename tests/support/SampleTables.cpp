@@ -132,6 +132,20 @@ std::string NamedText(int styles) {
     return text;
 }
 
+std::string ChangedNamedText(int styles) {
+    std::string text = NamedText(styles);
+    const std::size_t style1 = text.find(" 1{");
+    const std::size_t style2 = text.find(" 2{");
+    std::string style2Text = text.substr(style2, text.find(" }\n", style2) + 3 - style2);
+    std::string extra = style2Text;
+    extra.replace(extra.find("Style 2"), 7, "Extra");
+    extra.replace(extra.find("Style 2"), 7, "Extra");
+    style2Text.replace(style2Text.find("screen="), 10, "screen=55\n");
+    style2Text.replace(0, 3, " 1{"); // the styles keep their numbers in order
+    text.replace(style1, text.find(" }\n", style2) + 3 - style1, style2Text + extra);
+    return text;
+}
+
 std::vector<unsigned char> MakePaddedFile(std::size_t nameLength, std::size_t padding) {
     std::string name(nameLength, 'a');
     for (std::size_t i = 0; i < nameLength; ++i)

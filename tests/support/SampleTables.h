@@ -30,6 +30,9 @@ std::string AlikeColorDependentText(int styles = 255, bool screenGreys = false);
 
 // A named table text of `styles` styles ("Normal", then "Style 1", ...), millimetre units.
 std::string NamedText(int styles);
+// NamedText(styles) (at least 3) with a removed, a changed and an added style: Style 1 gone,
+// Style 2 at a screening of 55, and "Extra" after it.
+std::string ChangedNamedText(int styles);
 
 // A file of one style whose name is a line of `nameLength` letters. With `padding`, the zlib
 // stream is cut in the middle of that name by about that many bytes of empty stored blocks, which

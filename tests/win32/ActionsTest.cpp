@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "ChangeText.h"
 #include "ChartCanvas.h"
 #include "ColumnWidths.h"
+#include "Comparison.h"
 #include "DialogActions.h"
 #include "DialogDriver.h"
 #include "DialogExtras.h"
@@ -24,6 +26,7 @@
 #include "PlotStyleFile.h"
 #include "ProgramRun.h"
 #include "Resource.h"
+#include "RowPairs.h"
 #include "SampleTables.h"
 #include "StyleColumns.h"
 #include "StyleFilter.h"
@@ -417,7 +420,8 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         EXPECT_EQ(WindowText(visibleOnly), L"Visible only");
         EXPECT_EQ(WindowText(copy), L"Copy");
         EXPECT_EQ(WindowText(close), L"Close");
-        const std::vector<HWND> tabOrder = {text, visibleOnly, copy, close, text};
+        const HWND sideBySide = ::GetDlgItem(window, CWin32CompareTool::kSideBySideId);
+        const std::vector<HWND> tabOrder = {text, visibleOnly, sideBySide, copy, close, text};
         for (std::size_t k = 0; k + 1 < tabOrder.size(); ++k)
             EXPECT_EQ(::GetNextDlgTabItem(window, tabOrder[k], FALSE), tabOrder[k + 1]) << k;
 
@@ -437,6 +441,203 @@ TEST(Win32Actions, CompareWithShowsTheGroupedDifferences) {
         PostKey(text, VK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
         EXPECT_TRUE(::IsWindow(dialog));
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+// Side by side: the two lists row against row by name, with an empty row where a style is only in
+// the other table; every cell is drawn in the colours of its mark; N, P and the two buttons
+// select the changed rows in both lists, a row selected in one is selected in the other, and
+// scrolling one list, down or sideways, scrolls the other.
+TEST(Win32Actions, CompareSideBySidePairsRowsAndStepsBetweenChanges) {
+    CTempFolder folder;
+    // Style 1 removed, Style 2 at another screening, Extra added after it; enough styles to
+    // scroll.
+    const std::string firstText = sample::NamedText(60);
+    const std::string side = sample::ChangedNamedText(60);
+    const std::u16string firstPath =
+        win32::U16String(folder.Write(L"three.stb", sample::MakeFile(firstText)).wstring());
+    const std::u16string secondPath =
+        win32::U16String(folder.Write(L"side.stb", sample::MakeFile(side)).wstring());
+    CPlotStyleTable first, second;
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(folder.Path() / L"three.stb", first),
+              plotstyle::LoadOutcome::Loaded);
+    ASSERT_EQ(plotstyle::LoadPlotStyleFile(folder.Path() / L"side.stb", second),
+              plotstyle::LoadOutcome::Loaded);
+    const std::vector<compare::CRowPair> pairs = compare::PairRows(first, second);
+    std::size_t screening = StyleColumns.size();
+    for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+        if (StyleColumns[column].m_strTitle == u"Screening")
+            screening = column;
+    ASSERT_LT(screening, StyleColumns.size());
+
+    // The marks of the first rows, each side: the removed, the changed (in Screening only) and the
+    // added style.
+    using ui::SideCellMark;
+    const SideCellMark marks[][2] = {
+        {SideCellMark::None, SideCellMark::None},
+        {SideCellMark::Removed, SideCellMark::Missing},
+        {SideCellMark::None, SideCellMark::None},
+        {SideCellMark::Missing, SideCellMark::Added},
+    };
+    for (std::size_t row = 0; row < std::size(marks); ++row)
+        for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+            for (const int at : {0, 1})
+                EXPECT_EQ(ui::SideCellLookOf(pairs[row], at == 1, column).m_mark,
+                          row == 2 && column == screening ? SideCellMark::Changed : marks[row][at])
+                    << row << " " << column << " " << at;
+
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        ui.FileNameAnswers().Queue(firstPath);
+        Click(dialog, IDC_BUTTON_BROWSE);
+        ui.FileNameAnswers().Queue(secondPath);
+        ::PostMessageW(dialog, WM_SYSCOMMAND,
+                       static_cast<WPARAM>(SystemMenuCommandOf(dialog, L"Compare with\u2026")), 0);
+        HWND window = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            window = FindDialog(
+                thread, [](HWND w) { return WindowText(w) == L"three.stb \u2192 side.stb"; });
+            return window != nullptr;
+        }));
+        const auto item = [&](int id) { return ::GetDlgItem(window, id); };
+        const HWND lists[] = {item(CWin32CompareTool::kFirstListId),
+                              item(CWin32CompareTool::kSecondListId)};
+        const HWND text = item(CWin32CompareTool::kTextId);
+        const HWND sideBySide = item(CWin32CompareTool::kSideBySideId);
+        const HWND previous = item(CWin32CompareTool::kPreviousId);
+        const HWND next = item(CWin32CompareTool::kNextId);
+        EXPECT_FALSE(::IsWindowVisible(lists[0]));
+        EXPECT_EQ(WindowText(sideBySide), L"&Side by side");
+        ::SendMessageW(sideBySide, BM_CLICK, 0, 0);
+        EXPECT_TRUE(::IsWindowVisible(lists[0]) && ::IsWindowVisible(lists[1]));
+        EXPECT_FALSE(::IsWindowVisible(text));
+        EXPECT_FALSE(::IsWindowEnabled(item(CWin32CompareTool::kVisibleOnlyId)));
+        // Each list is named by the label before it, with its file's name.
+        EXPECT_EQ(WindowText(::GetWindow(lists[0], GW_HWNDPREV)), L"&First table: three.stb");
+        EXPECT_EQ(WindowText(::GetWindow(lists[1], GW_HWNDPREV)), L"S&econd table: side.stb");
+        EXPECT_EQ(WindowText(previous), L"&Previous change");
+        EXPECT_EQ(WindowText(next), L"&Next change");
+        const std::vector<HWND> tabOrder = {
+            lists[0],       lists[1], previous, next, sideBySide, item(CWin32CompareTool::kCopyId),
+            item(IDCANCEL), lists[0]};
+        for (std::size_t k = 0; k + 1 < tabOrder.size(); ++k)
+            EXPECT_EQ(::GetNextDlgTabItem(window, tabOrder[k], FALSE), tabOrder[k + 1]) << k;
+
+        // Row against row; the side without the style shows an empty row.
+        const std::vector<std::wstring> names[] = {
+            {L"Normal", L"Style 1", L"Style 2", L"", L"Style 3"},
+            {L"Normal", L"", L"Style 2", L"Extra", L"Style 3"}};
+        for (int at = 0; at < 2; ++at) {
+            const std::vector<std::vector<std::wstring>> rows = ListRows(lists[at]);
+            ASSERT_EQ(rows.size(), pairs.size());
+            ASSERT_EQ(rows.size(), std::size_t(61));
+            for (std::size_t row = 0; row < names[at].size(); ++row) {
+                EXPECT_EQ(rows[row][0], names[at][row]) << at << " " << row;
+                if (names[at][row].empty()) {
+                    EXPECT_EQ(rows[row], std::vector<std::wstring>(rows[row].size()))
+                        << at << " " << row;
+                }
+            }
+            EXPECT_NE(rows[2][screening], L"");
+        }
+        EXPECT_NE(ListCell(lists[0], 2, static_cast<int>(screening)),
+                  ListCell(lists[1], 2, static_cast<int>(screening)));
+
+        // The lists draw each cell in the colours its mark decides.
+        for (int at = 0; at < 2; ++at)
+            for (std::size_t row = 0; row < std::size(marks); ++row)
+                for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
+                    NMLVCUSTOMDRAW draw{};
+                    draw.nmcd.hdr.hwndFrom = lists[at];
+                    draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(lists[at]));
+                    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+                    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+                    draw.nmcd.dwItemSpec = row;
+                    draw.iSubItem = static_cast<int>(column);
+                    const LRESULT result = ::SendMessageW(window, WM_NOTIFY, draw.nmcd.hdr.idFrom,
+                                                          reinterpret_cast<LPARAM>(&draw));
+                    const ui::SideCellLook look = ui::SideCellLookOf(pairs[row], at == 1, column);
+                    const auto colour = [](std::optional<std::uint32_t> rgb, int system) {
+                        return rgb ? RGB(*rgb >> 16, (*rgb >> 8) & 0xFF, *rgb & 0xFF)
+                                   : ::GetSysColor(system);
+                    };
+                    EXPECT_EQ(result, CDRF_NEWFONT);
+                    EXPECT_EQ(draw.clrTextBk, colour(look.m_nBackground, COLOR_WINDOW))
+                        << at << " " << row << " " << column;
+                    EXPECT_EQ(draw.clrText, colour(look.m_nText, COLOR_WINDOWTEXT))
+                        << at << " " << row << " " << column;
+                }
+
+        // N and P in either list, and the buttons, select the next and previous change in both.
+        const auto selected = [](HWND list) {
+            return static_cast<int>(
+                ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        };
+        std::vector<int> steps;
+        const auto step = [&](const std::function<void()>& press) {
+            press();
+            EXPECT_EQ(selected(lists[0]), selected(lists[1]));
+            steps.push_back(selected(lists[0]));
+        };
+        const auto key = [](HWND list, UINT code) {
+            return [=] { ::SendMessageW(list, WM_KEYDOWN, code, 1); };
+        };
+        const auto button = [&](int id) { return [&, id] { Click(window, id); }; };
+        step(key(lists[0], 'N'));
+        step(key(lists[1], 'N'));
+        step(button(CWin32CompareTool::kNextId));
+        step(key(lists[0], 'N')); // Extra is the last change
+        step(key(lists[1], 'P'));
+        step(button(CWin32CompareTool::kPreviousId));
+        step(button(CWin32CompareTool::kPreviousId)); // Style 1 is the first
+        EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 3, 2, 1, 1}));
+        // A row chosen in one list is chosen in the other.
+        LVITEMW state{};
+        state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(lists[1], LVM_SETITEMSTATE, 40, reinterpret_cast<LPARAM>(&state));
+        EXPECT_EQ(selected(lists[0]), 40);
+        EXPECT_EQ(selected(lists[1]), 40);
+
+        // Scrolling one list scrolls the other, down and sideways.
+        const auto top = [](HWND list) {
+            return static_cast<int>(::SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+        };
+        ::SendMessageW(lists[0], WM_VSCROLL, SB_PAGEDOWN, 0);
+        EXPECT_GT(top(lists[0]), 0);
+        EXPECT_EQ(top(lists[1]), top(lists[0]));
+        ::SendMessageW(lists[1], WM_HSCROLL, SB_PAGERIGHT, 0);
+        EXPECT_GT(::GetScrollPos(lists[1], SB_HORZ), 0);
+        EXPECT_EQ(::GetScrollPos(lists[0], SB_HORZ), ::GetScrollPos(lists[1], SB_HORZ));
+        const int down = top(lists[0]);
+        ::SendMessageW(lists[1], WM_VSCROLL, SB_PAGEUP, 0);
+        EXPECT_LT(top(lists[1]), down);
+        EXPECT_EQ(top(lists[0]), top(lists[1]));
+        const int sideways = ::GetScrollPos(lists[0], SB_HORZ);
+        ::SendMessageW(lists[0], WM_HSCROLL, SB_PAGELEFT, 0);
+        EXPECT_LT(::GetScrollPos(lists[0], SB_HORZ), sideways);
+        EXPECT_EQ(::GetScrollPos(lists[1], SB_HORZ), ::GetScrollPos(lists[0], SB_HORZ));
+        // A column made wider in one list is as wide in the other.
+        const HWND header = reinterpret_cast<HWND>(::SendMessageW(lists[1], LVM_GETHEADER, 0, 0));
+        const int wider = static_cast<int>(::SendMessageW(lists[1], LVM_GETCOLUMNWIDTH, 2, 0)) + 37;
+        HDITEMW width{};
+        width.mask = HDI_WIDTH;
+        width.cxy = wider;
+        ::SendMessageW(header, HDM_SETITEMW, 2, reinterpret_cast<LPARAM>(&width));
+        EXPECT_EQ(::SendMessageW(lists[1], LVM_GETCOLUMNWIDTH, 2, 0), wider);
+        EXPECT_EQ(::SendMessageW(lists[0], LVM_GETCOLUMNWIDTH, 2, 0), wider);
+        // A step into view scrolls both.
+        Click(window, CWin32CompareTool::kPreviousId);
+        Click(window, CWin32CompareTool::kNextId);
+        EXPECT_EQ(selected(lists[0]), 3);
+
+        // Back to the summary.
+        ::SendMessageW(sideBySide, BM_CLICK, 0, 0);
+        EXPECT_TRUE(::IsWindowVisible(text));
+        EXPECT_FALSE(::IsWindowVisible(lists[0]));
+        EXPECT_TRUE(::IsWindowEnabled(item(CWin32CompareTool::kVisibleOnlyId)));
+        PostKey(sideBySide, VK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(window); }));
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
 }
