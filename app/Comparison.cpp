@@ -103,6 +103,9 @@ SideCellLook SideCellLookOf(const compare::CRowPair& row, bool second, std::size
         return {SideCellMark::Removed, 0xF8C8C8, kBlack, u"removed"};
     if (row.CellChanged(column))
         return {SideCellMark::Changed, 0xFFE890, kBlack, u"changed"};
+    // Nothing that differs goes unmarked: a change the cells do not show is told on the name.
+    if (column == 0 && row.m_bFieldsDiffer && row.m_nChangedCells == 0)
+        return {SideCellMark::Unseen, 0xD8E4F8, kBlack, u"changed (not in the list)"};
     return {};
 }
 

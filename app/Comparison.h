@@ -42,6 +42,7 @@ enum class SideCellMark {
     Added,
     Removed,
     Changed, // the cell's text differs from the other side's
+    Unseen,  // the Name cell of a style whose only changes are in fields the list does not show
 };
 
 struct SideCellLook {

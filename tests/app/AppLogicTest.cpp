@@ -340,8 +340,8 @@ TEST(ColumnWidths, FittedToTheWidestTextWithinTheLimitButNeverCuttingTheTitle) {
 }
 
 // Each side of a row of the side-by-side view: a style only in one table is marked added or
-// removed on its side and missing on the other's, a changed cell only in its own column, and
-// every marked cell sets both colours so that it reads on any list.
+// removed on its side and missing on the other's, a changed cell only in its own column, a change
+// no cell shows on the name, and every marked cell sets both colours so that it reads on any list.
 TEST(SideBySide, CellLookFollowsTheRowAndItsChangedCells) {
     using ui::SideCellMark;
     const compare::CRowPair added{compare::NoPosition, 0};
@@ -349,6 +349,8 @@ TEST(SideBySide, CellLookFollowsTheRowAndItsChangedCells) {
     compare::CRowPair changed{0, 0};
     changed.m_nChangedCells = 1u << 4;
     const compare::CRowPair same{0, 0};
+    compare::CRowPair unseen{0, 0};
+    unseen.m_bFieldsDiffer = true;
     struct Case {
         const compare::CRowPair& m_row;
         std::size_t m_nColumn;
@@ -360,6 +362,9 @@ TEST(SideBySide, CellLookFollowsTheRowAndItsChangedCells) {
         {changed, 4, SideCellMark::Changed, SideCellMark::Changed},
         {changed, 3, SideCellMark::None, SideCellMark::None},
         {same, 4, SideCellMark::None, SideCellMark::None},
+        {unseen, 0, SideCellMark::Unseen, SideCellMark::Unseen},
+        {unseen, 4, SideCellMark::None, SideCellMark::None},
+        {changed, 0, SideCellMark::None, SideCellMark::None},
     };
     for (const Case& c : cases)
         for (const bool second : {false, true}) {
