@@ -394,7 +394,9 @@ void CDovadudeDlg::OnBnClickedOutput() {
         return;
 
     CTextFile file;
-    const FileErrorCause cause = file.Open(*path, m_ui.SystemPath(*path));
+    // Written beside the file and put in its place only once all of it was: a failed Output
+    // leaves the file that was there as it was.
+    const FileErrorCause cause = file.OpenReplacing(*path, m_ui.SystemPath(*path));
     if (cause != FileErrorCause::None) {
         m_ui.ShowMessage(m_pWindow, FileErrorText(cause, *path), ui::MessageIcon::Warning);
         return;
@@ -516,7 +518,7 @@ void CDovadudeDlg::OnFileExport() {
 
     CTextFile file;
     // A failed export leaves the file that was there as it was.
-    const FileErrorCause cause = file.OpenReplacing(m_ui.SystemPath(target));
+    const FileErrorCause cause = file.OpenReplacing(target, m_ui.SystemPath(target));
     if (cause != FileErrorCause::None) {
         m_ui.ShowMessage(m_pWindow, FileErrorText(cause, target), ui::MessageIcon::Warning);
         return;

@@ -80,9 +80,11 @@ Json StyleJson(const CStyleDiff& style, const CPlotStyleTable& first,
 }
 
 // A group: its field (and column, where the list shows it), old and new as the list shows them
-// or as stored, and its styles' names in table order.
-Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedDiff& diff,
-               const CPlotStyleTable& first, const CPlotStyleTable& second) {
+// or as stored, and its styles' names in table order, written one name at a time so that a group
+// of a million styles is never held as one document.
+void WriteGroupJson(std::ostream& out, const compare::CChangeGroup& group,
+                    const compare::CGroupedStyles& diff, const CPlotStyleTable& first,
+                    const CPlotStyleTable& second) {
     const CStyleField& field = StyleFields[group.m_nField];
     Json json = {{"key", field.m_strKey}};
     if (group.m_bShown) {
@@ -96,12 +98,16 @@ Json GroupJson(const compare::CChangeGroup& group, const compare::CGroupedDiff& 
         json["new"] = ValueJson(field, group.m_new);
     }
     json["count"] = group.m_styles.size();
-    Json names = Json::array();
-    for (const std::size_t at : group.m_styles)
-        names.push_back(
-            presentation::ToUtf8(compare::StyleRefName(diff.m_styles[at], first, second)));
-    json["styles"] = std::move(names);
-    return json;
+    std::string head = Dump(json);
+    head.pop_back(); // the closing brace; "styles" comes last
+    out << head << ",\"styles\":[";
+    bool firstName = true;
+    for (const std::size_t at : group.m_styles) {
+        out << (firstName ? "" : ",")
+            << Dump(presentation::ToUtf8(compare::StyleRefName(diff.m_styles[at], first, second)));
+        firstName = false;
+    }
+    out << "]}";
 }
 
 } // namespace
@@ -198,14 +204,15 @@ compare::CDiffSummary WriteDiffJson(const std::filesystem::path& firstPath,
     // "same" comes before the differences: a first look that stops at the first difference.
     object.Member("same", same ? *same : compare::SameTables(first, second));
     JsonReport report(object, first, second, out);
-    compare::CDiffGrouper grouper(&report, false);
-    const compare::CGroupedDiff grouped =
+    compare::CDiffGrouper grouper(first, second, &report, false);
+    const compare::CCompactGroups grouped =
         grouper.Finish(compare::VisitTableDiff(first, second, grouper));
     const compare::CDiffSummary& summary = grouped;
     report.End();
-    object.Array("groups", grouped.m_groups, [&](const compare::CChangeGroup& group) {
-        return GroupJson(group, grouped, first, second);
-    });
+    object.BeginArray("groups");
+    for (std::size_t n = 0; n < grouped.GroupCount(); ++n)
+        WriteGroupJson(object.ElementStart(), grouped.Group(n), grouped, first, second);
+    object.EndArray();
     object.Member("summary", SummaryJson(summary));
     object.End();
     return summary;

@@ -35,9 +35,12 @@ public:
         Key(key);
         m_bArrayEmpty = true;
     }
-    void Element(const Json& value) {
-        m_out << (m_bArrayEmpty ? "[\n" : ",\n") << Pad(m_depth + 2) << Dump(value);
+    void Element(const Json& value) { ElementStart() << Dump(value); }
+    // Starts an element whose text the caller writes to the stream returned, on one line.
+    std::ostream& ElementStart() {
+        m_out << (m_bArrayEmpty ? "[\n" : ",\n") << Pad(m_depth + 2);
         m_bArrayEmpty = false;
+        return m_out;
     }
     void EndArray() {
         if (m_bArrayEmpty)

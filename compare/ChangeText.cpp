@@ -183,7 +183,7 @@ std::string StyleLabel(const CStyleRef& style, const CPlotStyleTable& first,
 // The groups of one comparison written as lines, the styles of each by name in table order.
 class GroupedReport {
 public:
-    GroupedReport(const CGroupedDiff& diff, const CPlotStyleTable& first,
+    GroupedReport(const CCompactGroups& diff, const CPlotStyleTable& first,
                   const CPlotStyleTable& second, std::ostream& out, std::string_view indent,
                   const DetailOptions& options)
         : m_diff(diff), m_first(first), m_second(second), m_out(out), m_indent(indent),
@@ -213,9 +213,10 @@ public:
         if (stat)
             WriteFieldCounts();
         else
-            for (const CChangeGroup& group : m_diff.m_groups)
-                if (group.m_bShown || !visibleOnly)
-                    WriteGroup(group);
+            for (std::size_t n = 0; n < m_diff.GroupCount(); ++n)
+                if (const CChangeGroup group = m_diff.Group(n, false);
+                    group.m_bShown || !visibleOnly)
+                    WriteGroup(m_diff.Group(n));
         if (visibleOnly && hidden != 0)
             m_out << m_indent << "and " << Count(hidden, "change", "changes")
                   << " not visible in the list\n";
@@ -286,22 +287,25 @@ private:
     // A style changes a column or a field in one way only, so the groups of one add up to the
     // styles that changed it.
     void WriteFieldCounts() {
-        const auto& groups = m_diff.m_groups;
-        for (std::size_t i = 0; i < groups.size();) {
+        const std::size_t count = m_diff.GroupCount();
+        for (std::size_t i = 0; i < count;) {
+            const CChangeGroup first = m_diff.Group(i, false);
             std::size_t styles = 0, j = i;
-            for (; j < groups.size() && groups[j].m_bShown == groups[i].m_bShown &&
-                   groups[j].m_nColumn == groups[i].m_nColumn &&
-                   (groups[j].m_bShown || groups[j].m_nField == groups[i].m_nField);
-                 ++j)
-                styles += groups[j].m_styles.size();
-            if (groups[i].m_bShown || !m_options.visibleOnly)
-                m_out << m_indent << FieldName(groups[i]) << ": "
-                      << Count(styles, "style", "styles") << Mark(groups[i]) << '\n';
+            for (; j < count; ++j) {
+                const CChangeGroup group = m_diff.Group(j, false);
+                if (group.m_bShown != first.m_bShown || group.m_nColumn != first.m_nColumn ||
+                    (!group.m_bShown && group.m_nField != first.m_nField))
+                    break;
+                styles += m_diff.StyleCount(j);
+            }
+            if (first.m_bShown || !m_options.visibleOnly)
+                m_out << m_indent << FieldName(first) << ": " << Count(styles, "style", "styles")
+                      << Mark(first) << '\n';
             i = j;
         }
     }
 
-    const CGroupedDiff& m_diff;
+    const CCompactGroups& m_diff;
     const CPlotStyleTable& m_first;
     const CPlotStyleTable& m_second;
     std::ostream& m_out;
@@ -331,8 +335,8 @@ Details WriteDetails(const CPlotStyleTable& first, const CPlotStyleTable& second
     }
     // With --visible, what to write is known only at the end: one line may say it all.
     TableLines tableLines(first, second, out, indent, options.form == DetailForm::Grouped);
-    CDiffGrouper grouper(options.visibleOnly ? nullptr : &tableLines, false);
-    const CGroupedDiff diff = grouper.Finish(VisitTableDiff(first, second, grouper));
+    CDiffGrouper grouper(first, second, options.visibleOnly ? nullptr : &tableLines, false);
+    const CCompactGroups diff = grouper.Finish(VisitTableDiff(first, second, grouper));
     GroupedReport report(diff, first, second, out, indent, options);
     const bool summaryLine = report.Write();
     return {diff, summaryLine};

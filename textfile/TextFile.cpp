@@ -77,6 +77,14 @@ std::uint64_t TemporarySalt() {
 
 } // namespace textfile
 
+FileErrorCause CTextFile::OpenReplacing(std::u16string_view path,
+                                        const std::filesystem::path& systemPath) {
+    if (path.size() >= kMaxPathLength)
+        return FileErrorCause::BadPath;
+    const FileErrorCause cause = ProbeExisting(systemPath);
+    return cause != FileErrorCause::None ? cause : OpenReplacing(systemPath);
+}
+
 // Both systems close in the same two steps; only the steps differ.
 bool CTextFile::Close() {
     return Finish(true) && Rename(true);

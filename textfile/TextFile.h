@@ -50,6 +50,11 @@ public:
     // device, a terminal) is written directly instead, as Open does: a FIFO that nobody reads
     // fails at once rather than waiting for a reader.
     FileErrorCause OpenReplacing(const std::filesystem::path& systemPath);
+    // OpenReplacing for a name the user chose, refused for the causes Open would give before
+    // anything is written: a path too long, and whatever keeps an existing file from being opened
+    // for writing (read-only, a folder, held by another program). The existing file is only
+    // opened to ask, never changed.
+    FileErrorCause OpenReplacing(std::u16string_view path, const std::filesystem::path& systemPath);
     // Writes the bytes as they are. False once writing failed; later writes then fail too.
     bool WriteString(std::string_view bytes);
     // Writes what is still buffered and closes (and, after OpenReplacing, puts the file in place).
@@ -70,6 +75,9 @@ public:
     std::error_code LastError() const;
 
 private:
+    // None when `systemPath` does not exist, is not a regular file, or can be opened for writing;
+    // else why not. Nothing is created or changed.
+    FileErrorCause ProbeExisting(const std::filesystem::path& systemPath);
     bool Finish(bool sync);
     bool Rename(bool syncFolder);
 

@@ -179,6 +179,20 @@ FileErrorCause CTextFile::OpenReplacing(const std::filesystem::path& systemPath)
     }
 }
 
+FileErrorCause CTextFile::ProbeExisting(const std::filesystem::path& systemPath) {
+    struct stat old {};
+    if (::stat(systemPath.c_str(), &old) != 0)
+        return errno == ENOENT ? FileErrorCause::None : m_pImpl->OpenFailed();
+    // A FIFO or a device is not opened twice: a reader would take the first close for the end.
+    if (!S_ISREG(old.st_mode))
+        return FileErrorCause::None;
+    const int fd = OpenForWriting(systemPath, 0, 0);
+    if (fd < 0)
+        return m_pImpl->OpenFailed();
+    ::close(fd);
+    return FileErrorCause::None;
+}
+
 bool CTextFile::WriteString(std::string_view bytes) {
     Impl& impl = *m_pImpl;
     if (impl.m_fd < 0 || impl.m_bFailed)

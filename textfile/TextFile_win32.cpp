@@ -208,6 +208,29 @@ FileErrorCause CTextFile::OpenReplacing(const std::filesystem::path& systemPath)
     }
 }
 
+FileErrorCause CTextFile::ProbeExisting(const std::filesystem::path& systemPath) {
+    // A pipe is not opened twice: the first opening would take the instance the second needs.
+    if (IsExistingNonDiskFile(systemPath))
+        return FileErrorCause::None;
+    // Open's CREATE_ALWAYS refuses a hidden or system file; so is it here.
+    const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return m_pImpl->OpenFailed();
+    }
+    // Without sharing, as Open asks for it: a file another program holds is found here, before
+    // anything is written, and so is a read-only file or a folder.
+    const HANDLE file = ::CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? FileErrorCause::None
+                                                        : m_pImpl->OpenFailed();
+    ::CloseHandle(file);
+    return FileErrorCause::None;
+}
+
 bool CTextFile::WriteString(std::string_view bytes) {
     Impl& impl = *m_pImpl;
     if (impl.m_hFile == INVALID_HANDLE_VALUE || impl.m_bFailed)

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <sys/resource.h>
 
 #include "AllocationLimit.h"
 #include "ColorNames.h"
@@ -870,6 +872,40 @@ private slots:
         QCOMPARE(ListRows(), rows);
         QCOMPARE(PathField()->text(), File("named.stb"));
         QVERIFY(m_window->isVisible());
+    }
+
+    // A write that fails part way, here at a file size limit, says so and leaves the file that
+    // was there whole, with no temporary file beside it.
+    void failedOutputKeepsTheOldFile() {
+        Browse(File("named.stb"));
+        const QString target = File("out/kept.csv");
+        const QByteArray old(3000, 'o');
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        const auto entries = [&] {
+            return QDir(File("out"))
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+        };
+        const QStringList before = entries();
+
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 1000;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Output(target);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal);
+
+        QCOMPARE(Messages(), QStringList{"Disk full while accessing " + target + "."});
+        QCOMPARE(m_ui->ShownMessages().front().m_icon, ui::MessageIcon::Stop);
+        QCOMPARE(ReadAll(target), old);
+        QCOMPARE(entries(), before);
+        QVERIFY(QFile::remove(target));
     }
 
     void contactUsHandsOverTheLink() {

@@ -86,6 +86,15 @@ QString OpenFailureText(const QString& path) {
     return QString::fromStdU16String(text);
 }
 
+// What Output opens a file with: the same text, and nothing written on the way.
+QString ReplacingFailureText(const QString& path) {
+    const std::u16string chosen = path.toStdU16String();
+    CTextFile file;
+    const FileErrorCause cause =
+        file.OpenReplacing(chosen, std::filesystem::path(path.toStdString()));
+    return QString::fromStdU16String(FileErrorText(cause, chosen));
+}
+
 // Plays the user through modal windows: each step waits until its kind of window is the active
 // modal one, then acts on it. Message boxes that no step waits for are noted and closed.
 class CUser : public QObject {
@@ -199,6 +208,11 @@ private slots:
         QVERIFY(QFile::setPermissions(File("readonly"),
                                       QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser));
 
+        QFile readOnly(File("readonly.csv"));
+        QVERIFY(readOnly.open(QIODevice::WriteOnly));
+        readOnly.close();
+        QVERIFY(readOnly.setPermissions(QFile::ReadOwner | QFile::ReadUser));
+
         QFile immutable(File("immutable.csv"));
         QVERIFY(immutable.open(QIODevice::WriteOnly));
         immutable.close();
@@ -250,8 +264,10 @@ private slots:
                 << QStringLiteral("/sys/kernel/dovadude.csv") << denied << false;
         if (!m_strImmutable.isEmpty())
             QTest::newRow("immutable file") << m_strImmutable << denied << false;
-        if (::geteuid() != 0)
+        if (::geteuid() != 0) {
             QTest::newRow("read-only folder") << File("readonly/new.csv") << denied << false;
+            QTest::newRow("read-only file") << File("readonly.csv") << denied << false;
+        }
     }
 
     void openFailures() {
@@ -267,12 +283,17 @@ private slots:
             ::setrlimit(RLIMIT_NOFILE, &none);
         }
         const QString text = OpenFailureText(path);
+        const QString replacing = ReplacingFailureText(path);
         ::setrlimit(RLIMIT_NOFILE, &limit);
 
         if (path == m_strRunning && text.isEmpty())
             QSKIP("this kernel lets a running program's file be written");
         QCOMPARE(text, format.arg(path));
+        QCOMPARE(replacing, text);
         QVERIFY(!QFileInfo::exists(File("new.csv")));
+        const QStringList temporary = {QStringLiteral(".dovadude-*")};
+        QCOMPARE(QDir(m_dir.path()).entryList(temporary, QDir::Files | QDir::Hidden), {});
+        QCOMPARE(QDir(File("readonly")).entryList(temporary, QDir::Files | QDir::Hidden), {});
     }
 
     // Causes this system gives only where root cannot go or hardware fails: each of the

@@ -386,6 +386,29 @@ TEST(ChartOutput, ACharacterNoFontHasIsDrawnAsABox) {
     EXPECT_GT(span[1].second - span[0].second, 5) << span[0].second << " " << span[1].second;
 }
 
+// Names in every kind of script come back from the PDF as their text: ligatures, combining marks,
+// a zero-width space, right-to-left text, a character no font has.
+TEST(ChartOutput, PdfKeepsTheTextOfEveryScript) {
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // clang-format off
+    const struct { const char16_t* name; const char* read; } cases[] = {
+        {u"office affine", "office affine"},
+        {u"Cafe\u0301 Pe\u0301n", "Cafe\u0301 Pe\u0301n"},
+        {u"Zero\u200Bwidth", "width"},
+        {u"\u05E2\u05D8 \u05E2\u05D1\u05D4", "\u05E2\u05D8"},
+        {u"\u03A0\u03AD\u03BD\u03B1 \u041F\u0435\u0440\u043E", "\u03A0\u03AD\u03BD\u03B1 \u041F\u0435\u0440\u043E"},
+        {u"Box \U0010FFFD here", "here"},
+    };
+    // clang-format on
+    CPlotStyleTable table;
+    for (const auto& c : cases)
+        table.m_arrStyles.Add().m_strName = c.name;
+    const std::string shown = RunOn("pdftotext", Pdf(CChartLayout(table, "t.stb", Paper::A4)), "-");
+    for (const auto& c : cases)
+        EXPECT_NE(shown.find(c.read), std::string::npos) << c.read << " in\n" << shown;
+}
+
 // Whatever a name holds, every page is XML that parses, with the texts and the title as given.
 TEST(ChartOutput, EverySvgPageParsesWhateverTheNamesHold) {
     CPlotStyleTable table;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,7 +40,16 @@ TEST(Win32TextFile, SystemErrorsBecomeTheCausesTheUserReads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OpenForExport(c.path), c.cause);
+        // Replacing is refused for the same cause, before anything is written.
+        CTextFile replacing;
+        EXPECT_EQ(replacing.OpenReplacing(win32::U16String(c.path.wstring()), c.path), c.cause);
+        EXPECT_TRUE(replacing.PendingPath().empty());
     }
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{L"held.csv"});
 }
 
 TEST(Win32TextFile, ReplacesAnExistingFileWithExactlyTheBytesWritten) {
