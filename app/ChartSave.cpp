@@ -121,7 +121,7 @@ ChartSaved SaveChart(const chart::CChartLayout& layout, chart::ChartFormat forma
         [&](const std::filesystem::path& file,
             const std::function<bool(const chart::ByteSink&)>& produce) {
             CTextFile out;
-            const FileErrorCause cause = out.OpenReplacing(file);
+            const FileErrorCause cause = out.OpenReplacing(shownName(file), file);
             if (cause != FileErrorCause::None) {
                 failure = FileErrorText(cause, shownName(file));
                 return 1;

@@ -518,7 +518,7 @@ void CDovadudeDlg::OnFileExport() {
 
     CTextFile file;
     // A failed export leaves the file that was there as it was.
-    const FileErrorCause cause = file.OpenReplacing(m_ui.SystemPath(target));
+    const FileErrorCause cause = file.OpenReplacing(target, m_ui.SystemPath(target));
     if (cause != FileErrorCause::None) {
         m_ui.ShowMessage(m_pWindow, FileErrorText(cause, target), ui::MessageIcon::Warning);
         return;
