@@ -6,6 +6,7 @@
 #include "DovadudeDlg.h"
 #include "ListCells.h"
 #include "PlotStyleFile.h"
+#include "StyleColumns.h"
 #include "Utf8.h"
 
 namespace ui {
@@ -65,6 +66,31 @@ std::u16string SideCellText(const CComparison& comparison, const compare::CRowPa
         return {};
     const CPlotStyleTable& table = second ? comparison.m_second : comparison.m_first;
     return ShownCellText(table, at, column);
+}
+
+std::u16string SideRowText(const CComparison& comparison, std::size_t row) {
+    if (row >= comparison.m_rows.size())
+        return {};
+    const compare::CRowPair& pair = comparison.m_rows[row];
+    // The name is the first column's text, from the side that has the style.
+    std::u16string text = u"\"" + SideCellText(comparison, pair, pair.Added(), 0) + u"\": ";
+    if (pair.Added())
+        return text + u"added";
+    if (pair.Removed())
+        return text + u"removed";
+    if (!pair.Differs())
+        return text + u"unchanged";
+    if (pair.m_nChangedCells == 0)
+        return text + u"changed (not in the list)";
+    text += u"changed (";
+    bool first = true;
+    for (std::size_t column = 0; column < StyleColumns.size(); ++column)
+        if (pair.CellChanged(column)) {
+            text += first ? u"" : u", ";
+            text += StyleColumns[column].m_strTitle;
+            first = false;
+        }
+    return text + u")";
 }
 
 SideCellLook SideCellLookOf(const compare::CRowPair& row, bool second, std::size_t column) {

@@ -53,6 +53,13 @@ struct SideCellLook {
     std::u16string_view m_strDescription;
 };
 
+// A line on the row at `row` of the side-by-side view for whoever cannot see its colours: the
+// style's name and how it differs ("Style 2": changed (Screening, Color)), or that it did not.
+std::u16string SideRowText(const CComparison& comparison, std::size_t row);
+// What a step to the next (or previous) change says when there is none.
+inline constexpr std::u16string_view kNoFurtherChange = u"No further change";
+inline constexpr std::u16string_view kNoEarlierChange = u"No earlier change";
+
 // The look of the cell in `column` of one side (the second table's when `second`) of `row`.
 SideCellLook SideCellLookOf(const compare::CRowPair& row, bool second, std::size_t column);
 

@@ -164,6 +164,8 @@ private:
         m_hPrevious = Control(L"BUTTON", kPrevious, WS_TABSTOP | BS_PUSHBUTTON,
                               CWin32CompareTool::kPreviousId);
         m_hNext = Control(L"BUTTON", kNext, WS_TABSTOP | BS_PUSHBUTTON, CWin32CompareTool::kNextId);
+        m_hRowText = Control(L"STATIC", u"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
+                             CWin32CompareTool::kRowTextId);
         m_hVisibleOnly = Control(L"BUTTON", kVisibleOnly, WS_TABSTOP | BS_AUTOCHECKBOX,
                                  CWin32CompareTool::kVisibleOnlyId);
         m_hSideBySide = Control(L"BUTTON", kSideBySide, WS_TABSTOP | BS_AUTOCHECKBOX,
@@ -238,6 +240,9 @@ private:
         }
         ::MoveWindow(m_hPrevious, margin, steps, step, height, TRUE);
         ::MoveWindow(m_hNext, margin + step + gap, steps, step, height, TRUE);
+        const int rowText = margin + 2 * (step + gap);
+        ::MoveWindow(m_hRowText, rowText, steps + Units(3),
+                     std::max(0, static_cast<int>(client.right) - margin - rowText), label, TRUE);
         ::MoveWindow(m_hVisibleOnly, margin, bottom, check, height, TRUE);
         ::MoveWindow(m_hSideBySide, margin + check + gap, bottom, check, height, TRUE);
         ::MoveWindow(m_hClose, client.right - margin - button, bottom, button, height, TRUE);
@@ -254,8 +259,8 @@ private:
             ::ShowWindow(control, side ? SW_HIDE : SW_SHOW);
             ::EnableWindow(control, !side);
         }
-        for (const HWND control :
-             {m_hSideLabels[0], m_hLists[0], m_hSideLabels[1], m_hLists[1], m_hPrevious, m_hNext}) {
+        for (const HWND control : {m_hSideLabels[0], m_hLists[0], m_hSideLabels[1], m_hLists[1],
+                                   m_hPrevious, m_hNext, m_hRowText}) {
             ::ShowWindow(control, side ? SW_SHOW : SW_HIDE);
             ::EnableWindow(control, side);
         }
@@ -289,11 +294,18 @@ private:
             return true;
         case LVN_ITEMCHANGED: {
             const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-            if (!m_bFollowing && change.iItem >= 0 && (change.uChanged & LVIF_STATE) &&
+            if (change.iItem >= 0 && (change.uChanged & LVIF_STATE) &&
                 (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
-                m_bFollowing = true;
-                Select(m_hLists[1 - side], change.iItem);
-                m_bFollowing = false;
+                ::SetWindowTextW(
+                    m_hRowText,
+                    win32::WideString(
+                        ui::SideRowText(m_comparison, static_cast<std::size_t>(change.iItem)))
+                        .c_str());
+                if (!m_bFollowing) {
+                    m_bFollowing = true;
+                    Select(m_hLists[1 - side], change.iItem);
+                    m_bFollowing = false;
+                }
             }
             result = 0;
             return true;
@@ -309,23 +321,37 @@ private:
         return &m_comparison.m_rows[static_cast<std::size_t>(item)];
     }
 
-    // Each cell in the colours of its mark (changed, added, removed, not in this table).
+    // Each cell in the colours of its mark (changed, added, removed, not in this table). The
+    // selection does not hide a mark: the list draws no selection of its own, and only the
+    // unmarked cells of the selected row take the selection's colours.
     LRESULT CustomDraw(NMLVCUSTOMDRAW& draw, bool second) const {
         switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
+            draw.nmcd.uItemState &= ~CDIS_SELECTED;
             return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            draw.nmcd.uItemState &= ~CDIS_SELECTED;
             const compare::CRowPair* row = Row(static_cast<int>(draw.nmcd.dwItemSpec));
             if (row == nullptr || draw.iSubItem < 0)
                 return CDRF_DODEFAULT;
             const ui::SideCellLook look =
                 ui::SideCellLookOf(*row, second, static_cast<std::size_t>(draw.iSubItem));
+            const HWND list = draw.nmcd.hdr.hwndFrom;
+            const bool selected =
+                ::SendMessageW(list, LVM_GETITEMSTATE, draw.nmcd.dwItemSpec, LVIS_SELECTED) != 0;
+            const bool focused = ::GetFocus() == list;
+            const int background = !selected ? COLOR_WINDOW
+                                   : focused ? COLOR_HIGHLIGHT
+                                             : COLOR_BTNFACE;
+            const int text = !selected ? COLOR_WINDOWTEXT
+                             : focused ? COLOR_HIGHLIGHTTEXT
+                                       : COLOR_BTNTEXT;
             // Every cell sets both colours: a colour set for one cell would stay for the next.
             draw.clrTextBk =
-                look.m_nBackground ? ColorRef(*look.m_nBackground) : ::GetSysColor(COLOR_WINDOW);
-            draw.clrText = look.m_nText ? ColorRef(*look.m_nText) : ::GetSysColor(COLOR_WINDOWTEXT);
+                look.m_nBackground ? ColorRef(*look.m_nBackground) : ::GetSysColor(background);
+            draw.clrText = look.m_nText ? ColorRef(*look.m_nText) : ::GetSysColor(text);
             return CDRF_NEWFONT;
         }
         default:
@@ -343,8 +369,8 @@ private:
                        reinterpret_cast<LPARAM>(&state));
     }
 
-    // Selects the next (or previous) differing row in both lists and scrolls it into view; a
-    // beep when there is none.
+    // Selects the next (or previous) differing row in both lists and scrolls it into view; says
+    // so when there is none.
     void StepToChange(bool forward) {
         const int selected = static_cast<int>(
             ::SendMessageW(m_hLists[0], LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
@@ -352,7 +378,9 @@ private:
             m_comparison.m_rows,
             selected < 0 ? compare::NoPosition : static_cast<std::size_t>(selected), forward);
         if (row == compare::NoPosition || row > INT_MAX) {
-            ::MessageBeep(MB_OK);
+            ::SetWindowTextW(
+                m_hRowText,
+                win32::WideString(forward ? ui::kNoFurtherChange : ui::kNoEarlierChange).c_str());
             return;
         }
         m_bFollowing = true;
@@ -474,7 +502,7 @@ private:
     HWND m_hLabel = nullptr, m_hText = nullptr, m_hVisibleOnly = nullptr, m_hCopy = nullptr,
          m_hClose = nullptr;
     HWND m_hSideLabels[2] = {}, m_hLists[2] = {};
-    HWND m_hSideBySide = nullptr, m_hPrevious = nullptr, m_hNext = nullptr;
+    HWND m_hSideBySide = nullptr, m_hPrevious = nullptr, m_hNext = nullptr, m_hRowText = nullptr;
     bool m_bFollowing = false; // selecting the row the other list selected
     bool m_bScrolling = false; // scrolling to where the other list is
     bool m_bSizing = false;    // giving the other list the same column widths

@@ -25,6 +25,7 @@ public:
     static constexpr int kSecondListId = 1007;
     static constexpr int kPreviousId = 1008;
     static constexpr int kNextId = 1009;
+    static constexpr int kRowTextId = 1010; // what the selected row is, or that no step is left
 
     explicit CWin32CompareTool(ui::IUiLayer& ui) : m_ui(ui) {}
     void Open(ui::IDialogWindow& owner, const ui::ShownTable& shown) override;

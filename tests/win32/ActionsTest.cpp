@@ -574,11 +574,14 @@ TEST(Win32Actions, CompareSideBySidePairsRowsAndStepsBetweenChanges) {
             return static_cast<int>(
                 ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
         };
+        // A line beside the buttons says what the row is, or that no step is left.
         std::vector<int> steps;
+        std::vector<std::wstring> said;
         const auto step = [&](const std::function<void()>& press) {
             press();
             EXPECT_EQ(selected(lists[0]), selected(lists[1]));
             steps.push_back(selected(lists[0]));
+            said.push_back(WindowText(item(CWin32CompareTool::kRowTextId)));
         };
         const auto key = [](HWND list, UINT code) {
             return [=] { ::SendMessageW(list, WM_KEYDOWN, code, 1); };
@@ -592,12 +595,18 @@ TEST(Win32Actions, CompareSideBySidePairsRowsAndStepsBetweenChanges) {
         step(button(CWin32CompareTool::kPreviousId));
         step(button(CWin32CompareTool::kPreviousId)); // Style 1 is the first
         EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 3, 2, 1, 1}));
+        const std::wstring removed = L"\"Style 1\": removed",
+                           changed = L"\"Style 2\": changed (Screening)",
+                           added = L"\"Extra\": added";
+        EXPECT_EQ(said, (std::vector<std::wstring>{removed, changed, added, L"No further change",
+                                                   changed, removed, L"No earlier change"}));
         // A row chosen in one list is chosen in the other.
         LVITEMW state{};
         state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
         ::SendMessageW(lists[1], LVM_SETITEMSTATE, 40, reinterpret_cast<LPARAM>(&state));
         EXPECT_EQ(selected(lists[0]), 40);
         EXPECT_EQ(selected(lists[1]), 40);
+        EXPECT_EQ(WindowText(item(CWin32CompareTool::kRowTextId)), L"\"Style 39\": unchanged");
 
         // Scrolling one list scrolls the other, down and sideways.
         const auto top = [](HWND list) {
