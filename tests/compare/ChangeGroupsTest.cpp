@@ -150,4 +150,49 @@ TEST(ChangeGroups, ChangesTheListDoesNotShowAreCountedApart) {
     EXPECT_EQ(kinds.HiddenChanges(), 1u); // aci_table_available
 }
 
+// Many styles, some unchanged, others changed in several fields in a few ways each: every
+// group holds exactly the styles whose own differences have its change, in table order.
+TEST(ChangeGroups, EachGroupHoldsExactlyTheStylesOfItsChange) {
+    const std::vector<CColorStyle> before = Styles(300);
+    std::vector<CColorStyle> after = before;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i % 7 == 3)
+            continue; // unchanged
+        after[i].m_nScreen = static_cast<std::int32_t>(90 + i % 3);
+        if (i % 2 == 0)
+            after[i].m_nLineweight = static_cast<std::int32_t>(i % 5);
+        if (i % 11 == 0)
+            after[i].m_strDescription = u"pen " + ToUtf16(std::to_string(i));
+        if (i % 5 == 1)
+            after[i].m_nFillStyle = 74;
+    }
+    const CPlotStyleTable first = Table(before), second = Table(after);
+    const CGroupedDiff grouped = GroupTableDiff(first, second);
+    const CTableDiff diff = CompareTables(first, second);
+    ASSERT_EQ(grouped.m_styles.size(), diff.m_styles.size());
+    std::size_t memberships = 0;
+    for (const CChangeGroup& group : grouped.m_groups) {
+        std::vector<std::size_t> expected;
+        for (std::size_t at = 0; at < diff.m_styles.size(); ++at)
+            for (const CFieldChange& change : diff.m_styles[at].m_fields) {
+                if (change.m_nField != group.m_nField)
+                    continue;
+                if (!group.m_bShown && change.m_visibility != Visibility::Visible &&
+                    change.m_old == group.m_old && change.m_new == group.m_new)
+                    expected.push_back(at);
+                for (const CCellChange& cell : change.m_cells)
+                    if (group.m_bShown && cell.m_nColumn == group.m_nColumn &&
+                        cell.m_strOld == group.m_strOld && cell.m_strNew == group.m_strNew)
+                        expected.push_back(at);
+            }
+        EXPECT_EQ(group.m_styles, expected) << StyleFields[group.m_nField].m_strKey;
+        memberships += group.m_styles.size();
+    }
+    std::size_t changes = 0;
+    for (const CStyleDiff& style : diff.m_styles)
+        for (const CFieldChange& change : style.m_fields)
+            changes += change.m_cells.size() + (change.m_visibility != Visibility::Visible);
+    EXPECT_EQ(memberships, changes);
+}
+
 } // namespace
