@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -15,9 +16,10 @@ namespace ui {
 class IPagedPrint {
 public:
     virtual ~IPagedPrint() = default;
-    // Measures the rows [begin, end) after those already measured and sets where pages start.
+    // Takes the measuring steps [begin, end) after those already taken: a step is a row, or a
+    // row in one of the passes of a layout that goes over the rows more than once.
     virtual void MeasureRows(std::size_t begin, std::size_t end) = 0;
-    // The number of pages, once every row is measured.
+    // The number of pages, once every step is taken.
     virtual std::size_t PageCount() const = 0;
     // The printer's job: false when the printer refused.
     virtual bool StartDocument() = 0;
@@ -27,7 +29,7 @@ public:
     virtual void AbortDocument() = 0;
 };
 
-// How far a run is, for its progress window: rows measured, then pages printed.
+// How far a run is, for its progress window: measuring steps taken, then pages printed.
 struct PrintProgress {
     std::size_t m_nRowsMeasured = 0;
     std::size_t m_nRows = 0;
@@ -43,9 +45,10 @@ inline constexpr int kProgressEnd = 1000;
 
 enum class PrintOutcome { Printed, Cancelled, Failed, OutOfMemory };
 
-// Runs the whole print. `keepGoing` is called between steps, a few times a second at most and
-// once before the printer's job starts; it lets the window answer, and returning false cancels
-// the run. A cancelled or failed job is aborted; running out of memory aborts it too.
+// Runs the whole print, `rows` measuring steps first. `keepGoing` is called between steps, a few
+// times a second at most and once before the printer's job starts; it lets the window answer, and
+// returning false cancels the run. A cancelled or failed job is aborted; running out of memory
+// aborts it too.
 PrintOutcome RunPagedPrint(IPagedPrint& job, std::size_t rows,
                            const std::function<bool(const PrintProgress&)>& keepGoing);
 
@@ -54,5 +57,7 @@ inline constexpr std::u16string_view kPrintFailedText = u"The list could not be 
 inline constexpr std::u16string_view kPrintOutOfMemoryText =
     u"There is not enough memory to print the list.";
 inline constexpr std::u16string_view kPrintProgressTitle = u"Printing";
+// A run shows its progress window once it has taken this long.
+inline constexpr std::chrono::milliseconds kPrintProgressDelay{1000};
 
 } // namespace ui

@@ -269,7 +269,7 @@ ui::PrintOutcome PrintStyleListWithProgress(QPrinter& printer, const ui::ShownTa
     // The table must stay as it is until the last page: every other window waits.
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setRange(0, ui::kProgressEnd);
-    progress.setMinimumDuration(300);
+    progress.setMinimumDuration(static_cast<int>(ui::kPrintProgressDelay.count()));
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     const ui::PrintOutcome outcome =

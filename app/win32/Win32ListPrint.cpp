@@ -128,7 +128,8 @@ void CListPrintLayout::WrapText(std::u16string_view text, int nWidth, const CCha
 }
 
 CListPrintLayout::CListPrintLayout(HDC dc, const CPlotStyleTable& table,
-                                   std::span<const std::size_t> rows, std::u16string_view fileName)
+                                   std::span<const std::size_t> rows, std::u16string_view fileName,
+                                   Measuring measuring)
     : m_table(table), m_rows(rows), m_strFileName(FileNameOf(fileName)), m_hDC(dc),
       m_hFont(MakeFont(dc, FW_NORMAL)), m_hTitleFont(MakeFont(dc, FW_BOLD)),
       m_cellWidths(dc, m_hFont), m_titleWidths(dc, m_hTitleFont) {
@@ -148,15 +149,9 @@ CListPrintLayout::CListPrintLayout(HDC dc, const CPlotStyleTable& table,
     ::SelectObject(dc, previous);
     m_nLineHeight = std::max<int>(metrics.tmHeight + metrics.tmExternalLeading, 1);
 
-    FitColumns();
-    std::size_t titleLines = 1;
-    for (const std::vector<LineRange>& lines : m_titleLines)
-        titleLines = std::max(titleLines, lines.size());
-    m_nTitleHeight = static_cast<int>(titleLines) * m_nLineHeight + 2 * m_nPaddingY;
-    m_nBodyTop = m_nMarginY + m_nTitleHeight;
-    // The footer: a gap, then one line.
-    m_nBodyBottom = m_nPageHeight - m_nMarginY - m_nLineHeight - 2 * m_nPaddingY;
-    Paginate();
+    StartColumns();
+    if (measuring == Measuring::Now)
+        Measure(0, MeasureSteps());
 }
 
 CListPrintLayout::~CListPrintLayout() {
@@ -176,38 +171,61 @@ std::u16string_view CListPrintLayout::CellText(std::size_t nRow, std::size_t nCo
     return m_strLongCell;
 }
 
-void CListPrintLayout::FitColumns() {
-    const std::size_t columns = StyleColumns.size();
-    const int available = std::max(m_nPageWidth - 2 * m_nMarginX, static_cast<int>(columns));
-    const int fair = available / static_cast<int>(columns);
+void CListPrintLayout::Measure(std::size_t nBegin, std::size_t nEnd) {
+    const std::size_t rows = m_rows.size();
+    for (std::size_t step = nBegin; step < std::min(nEnd, MeasureSteps()); ++step) {
+        if (step < rows) {
+            FitRow(step);
+            if (step + 1 == rows)
+                FinishColumns();
+        } else {
+            PaginateRow(step - rows);
+        }
+    }
+}
 
-    // What each column would like: its title and its widest text on one line. What it needs:
-    // the title's widest word, unless that is more than a fair share.
-    std::vector<int> natural(columns, 0);
-    std::vector<int> least(columns, 0);
+// What each column would like: its title and its widest text on one line. What it needs: the
+// title's widest word, unless that is more than a fair share.
+void CListPrintLayout::StartColumns() {
+    const std::size_t columns = StyleColumns.size();
+    m_nAvailable = std::max(m_nPageWidth - 2 * m_nMarginX, static_cast<int>(columns));
+    const int fair = m_nAvailable / static_cast<int>(columns);
+    m_natural.assign(columns, 0);
+    m_least.assign(columns, 0);
     for (std::size_t column = 0; column < columns; ++column) {
         const std::u16string_view title = StyleColumns[column].m_strTitle;
-        natural[column] = m_titleWidths.Width(title);
+        m_natural[column] = m_titleWidths.Width(title);
         int word = 0;
         for (std::size_t begin = 0; begin < title.size();) {
             const std::size_t end = std::min(title.find(u' ', begin), title.size());
             word = std::max(word, m_titleWidths.Width(title.substr(begin, end - begin)));
             begin = end + 1;
         }
-        least[column] = std::min(word + 2 * m_nPaddingX, fair);
+        m_least[column] = std::min(word + 2 * m_nPaddingX, fair);
     }
-    for (std::size_t row = 0; row < m_rows.size(); ++row)
-        for (std::size_t column = 0; column < columns; ++column) {
-            int& widest = natural[column];
-            if (widest >= available)
-                continue;
-            const std::u16string_view text = CellText(row, column);
-            int width = 0;
-            for (std::size_t index = 0, units = 0; index < text.size() && width <= available;
-                 index += units)
-                width += m_cellWidths.At(text, index, units);
-            widest = std::max(widest, width);
-        }
+    if (m_rows.empty())
+        FinishColumns();
+}
+
+void CListPrintLayout::FitRow(std::size_t nRow) {
+    for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
+        int& widest = m_natural[column];
+        if (widest >= m_nAvailable)
+            continue;
+        const std::u16string_view text = CellText(nRow, column);
+        int width = 0;
+        for (std::size_t index = 0, units = 0; index < text.size() && width <= m_nAvailable;
+             index += units)
+            width += m_cellWidths.At(text, index, units);
+        widest = std::max(widest, width);
+    }
+}
+
+void CListPrintLayout::FinishColumns() {
+    const std::size_t columns = StyleColumns.size();
+    const int available = m_nAvailable;
+    std::vector<int>& natural = m_natural;
+    const std::vector<int>& least = m_least;
     for (std::size_t column = 0; column < columns; ++column)
         natural[column] =
             std::max(std::min(natural[column] + 2 * m_nPaddingX, available), least[column]);
@@ -251,40 +269,46 @@ void CListPrintLayout::FitColumns() {
         WrapText(StyleColumns[column].m_strTitle,
                  std::max(m_columnWidths[column] - 2 * m_nPaddingX, 1), m_titleWidths,
                  m_titleLines[column]);
+    std::size_t titleLines = 1;
+    for (const std::vector<LineRange>& lines : m_titleLines)
+        titleLines = std::max(titleLines, lines.size());
+    m_nTitleHeight = static_cast<int>(titleLines) * m_nLineHeight + 2 * m_nPaddingY;
+    m_nBodyTop = m_nMarginY + m_nTitleHeight;
+    // The footer: a gap, then one line.
+    m_nBodyBottom = m_nPageHeight - m_nMarginY - m_nLineHeight - 2 * m_nPaddingY;
+    m_pageStarts.assign(1, PageStart{0, 0});
+    m_nY = m_nBodyTop;
 }
 
-void CListPrintLayout::Paginate() {
-    m_pageStarts.assign(1, PageStart{0, 0});
-    std::vector<LineRange> lines;
-    int y = m_nBodyTop;
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        int count = 1;
-        for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
-            WrapText(CellText(row, column), std::max(m_columnWidths[column] - 2 * m_nPaddingX, 1),
-                     m_cellWidths, lines);
-            count = std::max(count, static_cast<int>(lines.size()));
+void CListPrintLayout::PaginateRow(std::size_t nRow) {
+    std::vector<LineRange>& lines = m_wrapped;
+    int count = 1;
+    for (std::size_t column = 0; column < StyleColumns.size(); ++column) {
+        WrapText(CellText(nRow, column), std::max(m_columnWidths[column] - 2 * m_nPaddingX, 1),
+                 m_cellWidths, lines);
+        count = std::max(count, static_cast<int>(lines.size()));
+    }
+    const int pageLines =
+        std::max((m_nBodyBottom - m_nBodyTop - 2 * m_nPaddingY) / m_nLineHeight, 1);
+    int& y = m_nY;
+    int line = 0;
+    for (;;) {
+        int room = (m_nBodyBottom - y - 2 * m_nPaddingY) / m_nLineHeight;
+        if (y == m_nBodyTop)
+            room = std::max(room, 1);
+        if (count - line <= room) {
+            y += (count - line) * m_nLineHeight + 2 * m_nPaddingY;
+            break;
         }
-        const int pageLines =
-            std::max((m_nBodyBottom - m_nBodyTop - 2 * m_nPaddingY) / m_nLineHeight, 1);
-        int line = 0;
-        for (;;) {
-            int room = (m_nBodyBottom - y - 2 * m_nPaddingY) / m_nLineHeight;
-            if (y == m_nBodyTop)
-                room = std::max(room, 1);
-            if (count - line <= room) {
-                y += (count - line) * m_nLineHeight + 2 * m_nPaddingY;
-                break;
-            }
-            // A row that fits a page of its own is not split; a taller one fills what is left.
-            if (line == 0 && y > m_nBodyTop && count <= pageLines) {
-                m_pageStarts.push_back({row, 0});
-                y = m_nBodyTop;
-                continue;
-            }
-            line += std::max(room, 0);
-            m_pageStarts.push_back({row, line});
+        // A row that fits a page of its own is not split; a taller one fills what is left.
+        if (line == 0 && y > m_nBodyTop && count <= pageLines) {
+            m_pageStarts.push_back({nRow, 0});
             y = m_nBodyTop;
+            continue;
         }
+        line += std::max(room, 0);
+        m_pageStarts.push_back({nRow, line});
+        y = m_nBodyTop;
     }
 }
 
@@ -438,11 +462,4 @@ bool PrintDocument(HDC dc, std::u16string_view documentName, std::u16string_view
         }
     }
     return ::EndDoc(dc) > 0;
-}
-
-bool PrintListLayout(HDC dc, const CListPrintLayout& layout, std::u16string_view documentName,
-                     std::u16string_view outputFile) {
-    return PrintDocument(dc, documentName, outputFile,
-                         static_cast<std::size_t>(layout.GetPageCount()),
-                         [&](std::size_t page) { layout.DrawPage(static_cast<int>(page)); });
 }

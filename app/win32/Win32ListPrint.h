@@ -30,13 +30,22 @@ public:
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+    // When the rows are measured: all at once, or in steps through Measure.
+    enum class Measuring { Now, InSteps };
+
     // Lays the rows of the table out on pages of the DC's printable area. The table and the rows
     // must stay unchanged while the layout lives.
     CListPrintLayout(HDC dc, const CPlotStyleTable& table, std::span<const std::size_t> rows,
-                     std::u16string_view fileName);
+                     std::u16string_view fileName, Measuring measuring = Measuring::Now);
     ~CListPrintLayout();
     CListPrintLayout(const CListPrintLayout&) = delete;
     CListPrintLayout& operator=(const CListPrintLayout&) = delete;
+
+    // Measuring takes two passes over the rows: their widths fit the columns, then their wrapped
+    // heights make the pages. Measure(begin, end) takes the steps [begin, end) of the
+    // MeasureSteps() that both make, in order; the pages are known once all are taken.
+    std::size_t MeasureSteps() const { return 2 * m_rows.size(); }
+    void Measure(std::size_t nBegin, std::size_t nEnd);
 
     int GetPageCount() const { return static_cast<int>(m_pageStarts.size()); }
     // Each column's width in device units, its padding included.
@@ -81,8 +90,10 @@ private:
     static void WrapText(std::u16string_view text, int nWidth, const CCharWidths& widths,
                          std::vector<LineRange>& lines);
     std::u16string_view CellText(std::size_t nRow, std::size_t nColumn) const;
-    void FitColumns();
-    void Paginate();
+    void StartColumns();
+    void FitRow(std::size_t nRow);
+    void FinishColumns();
+    void PaginateRow(std::size_t nRow);
     template <typename Visit> void VisitPage(int nPage, Visit&& visit) const;
     int ColumnLeft(std::size_t nColumn) const;
 
@@ -103,6 +114,11 @@ private:
     int m_nBodyTop = 0;
     int m_nBodyBottom = 0;
     std::vector<int> m_columnWidths;
+    std::vector<int> m_natural;       // what each column would like, while the widths are measured
+    std::vector<int> m_least;         // what each column needs
+    int m_nAvailable = 0;             // the page's width for the columns
+    int m_nY = 0;                     // where the next row goes on the last page, while paginating
+    std::vector<LineRange> m_wrapped; // a cell's lines, while paginating
     std::vector<std::vector<LineRange>> m_titleLines;
     std::vector<PageStart> m_pageStarts;
     CCharWidths m_cellWidths;
@@ -116,9 +132,3 @@ private:
 // instead of onto paper. False when the printer refused or the job was cancelled.
 bool PrintDocument(HDC dc, std::u16string_view documentName, std::u16string_view outputFile,
                    std::size_t pages, const std::function<void(std::size_t page)>& draw);
-
-// Prints every page of the layout, made for this printer DC, as one document named
-// `documentName`; with `outputFile` not empty, into that file instead of onto paper. False when
-// the printer refused or the job was cancelled.
-bool PrintListLayout(HDC dc, const CListPrintLayout& layout, std::u16string_view documentName,
-                     std::u16string_view outputFile = {});

@@ -43,6 +43,7 @@ public:
 private:
     ui::IUiLayer& m_ui;
     std::deque<std::optional<PrinterChoice>> m_answers;
+    bool m_bPrinting = false;
 };
 
 // The system's print dialog over `owner`, the default printer's settings changed by `propose`
@@ -53,7 +54,6 @@ private:
 HDC ShowPrintDialog(HWND owner, const std::function<void(DEVMODEW&)>& propose,
                     PRINTPAGERANGE* range, std::wstring& outputFile, bool& noPrinter);
 
-// What the user is told when the list could not be printed.
-inline constexpr std::u16string_view kPrintFailedText = u"The list could not be printed.";
+// What the user is told when there is no printer.
 inline constexpr std::u16string_view kNoPrinterText =
     u"No printer is available. Install a printer to print the list.";

@@ -1478,21 +1478,17 @@ private slots:
         };
 
         // Cancelled once pages are being printed.
-        QStringList labels;
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, [&] {
             auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             if (progress == nullptr || !progress->isVisible())
                 return;
-            labels << progress->labelText();
             if (progress->labelText().startsWith(QStringLiteral("Printing page ")))
                 progress->findChild<QPushButton*>()->click();
         });
         canceller.start(10);
         QCOMPARE(PrintStyleListWithProgress(printer, shown, m_window), ui::PrintOutcome::Cancelled);
         canceller.stop();
-        QVERIFY2(labels.contains(QStringLiteral("Preparing the pages\u2026")),
-                 qPrintable(labels.join(u',')));
         unchanged();
         QVERIFY(m_window->isVisible());
 

@@ -867,15 +867,35 @@ TEST(Win32Actions, ShortcutsWorkFromAnyControl) {
     });
 }
 
+// A table in a file of its own, and Print… of it into another file on a printer that can.
+struct CPrintIntoFile {
+    CTempFolder m_folder;
+    std::filesystem::path m_tableFile;
+    std::wstring m_strPrinted;
+    std::wstring m_strPrinter = FilePrinter();
+
+    CPrintIntoFile(const wchar_t* name, const std::string& text)
+        : m_tableFile(m_folder.Write(name, sample::MakeFile(text))),
+          m_strPrinted((m_folder.Path() / L"printed.out").wstring()) {}
+
+    // Browses to the table and starts Print… from the system menu, answering its dialog.
+    void Start(CTestUi& ui, HWND dialog) const {
+        ui.FileNameAnswers().Queue(win32::U16String(m_tableFile.wstring()));
+        Click(dialog, IDC_BUTTON_BROWSE);
+        ui.PrintTool().QueueAnswer(CWin32PrintTool::PrinterChoice{m_strPrinter, m_strPrinted});
+        ::PostMessageW(dialog, WM_SYSCOMMAND,
+                       static_cast<WPARAM>(SystemMenuCommandOf(dialog, L"Print\u2026\tCtrl+P")), 0);
+    }
+};
+
 // Print… into a file: as many pages as the layout makes for that printer, in landscape.
 TEST(Win32Actions, PrintWritesEveryPageToAFileWhereThePrinterCan) {
-    const std::wstring printer = FilePrinter();
-    if (printer.empty())
+    const CPrintIntoFile print(L"office.ctb", sample::ColorDependentText(255));
+    if (print.m_strPrinter.empty())
         GTEST_SKIP() << "no printer here prints into a file";
-    CTempFolder folder;
-    const std::filesystem::path tableFile =
-        folder.Write(L"office.ctb", sample::MakeFile(sample::ColorDependentText(255)));
-    const std::wstring printed = (folder.Path() / L"office.out").wstring();
+    const std::wstring& printer = print.m_strPrinter;
+    const std::filesystem::path& tableFile = print.m_tableFile;
+    const std::wstring& printed = print.m_strPrinted;
 
     CPlotStyleTable table;
     ASSERT_EQ(plotstyle::LoadPlotStyleFile(tableFile, table), plotstyle::LoadOutcome::Loaded);
@@ -894,11 +914,7 @@ TEST(Win32Actions, PrintWritesEveryPageToAFileWhereThePrinterCan) {
 
     CTestUi ui;
     RunProgram(ui, [&](HWND dialog, DWORD thread) {
-        ui.FileNameAnswers().Queue(win32::U16String(tableFile.wstring()));
-        Click(dialog, IDC_BUTTON_BROWSE);
-        ui.PrintTool().QueueAnswer(CWin32PrintTool::PrinterChoice{printer, printed});
-        ::PostMessageW(dialog, WM_SYSCOMMAND,
-                       static_cast<WPARAM>(SystemMenuCommandOf(dialog, L"Print\u2026\tCtrl+P")), 0);
+        print.Start(ui, dialog);
         EXPECT_TRUE(WaitFor([&] {
             return std::filesystem::exists(printed) && std::filesystem::file_size(printed) > 0;
         }));
@@ -912,6 +928,38 @@ TEST(Win32Actions, PrintWritesEveryPageToAFileWhereThePrinterCan) {
         EXPECT_EQ(Count(bytes, "%%Page: "), static_cast<std::size_t>(pages));
         EXPECT_NE(bytes.find("%%Orientation: Landscape"), std::string::npos);
     }
+}
+
+// A long print shows its progress over the disabled window, and Cancel there aborts the job
+// without a word; the window is then usable again.
+TEST(Win32Actions, PrintShowsProgressAndCancelAbortsTheJob) {
+    const CPrintIntoFile print(L"large.stb", sample::NamedText(20000));
+    if (print.m_strPrinter.empty())
+        GTEST_SKIP() << "no printer here prints into a file";
+    CTestUi ui;
+    RunProgram(ui, [&](HWND dialog, DWORD thread) {
+        print.Start(ui, dialog);
+        HWND progress = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            progress = FindDialog(thread, [](HWND w) { return WindowText(w) == L"Printing"; });
+            return progress != nullptr;
+        }));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_FALSE(::IsWindowEnabled(dialog));
+        // Cancelled once pages are being printed.
+        const HWND step = ::FindWindowExW(progress, nullptr, L"Static", nullptr);
+        EXPECT_TRUE(WaitFor([&] { return WindowText(step).starts_with(L"Printing page "); }));
+        const HWND cancel = ::GetDlgItem(progress, IDCANCEL);
+        EXPECT_EQ(WindowText(cancel), L"Cancel");
+        ::PostMessageW(cancel, BM_CLICK, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(progress) && ::IsWindowEnabled(dialog); }));
+        ::SendMessageW(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(FindDialog(thread, [&](HWND w) { return w != dialog; }), nullptr);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    // What the spooler leaves of an aborted job is its own affair; never a whole document.
+    const std::string bytes = FileBytes(win32::U16String(print.m_strPrinted));
+    EXPECT_EQ(bytes.find("%%EOF"), std::string::npos);
 }
 
 // The window's place and size are kept under the per-user registry root between runs; a kept
