@@ -289,6 +289,8 @@ bool CDiffGrouper::Style(CStyleDiff&& style) {
 CCompactGroups CDiffGrouper::Finish(const CDiffSummary& summary) {
     CState state = std::move(*m_state);
     *m_state = CState();
+    m_state->m_result.m_pFirst = &m_first;
+    m_state->m_result.m_pSecond = &m_second;
     CCompactGroups result = std::move(state.m_result);
     state.m_index = CGroupIndex();
     static_cast<CDiffSummary&>(result) = summary;

@@ -313,7 +313,8 @@ std::vector<int> CWin32ListControl::GetSelectedItems() const {
 }
 
 bool CWin32ListControl::HasSelectedItems() const {
-    return ::SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0;
+    // The count the list keeps of its selection ranges: no walk over the rows.
+    return ::SendMessageW(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
 }
 
 void CWin32ListControl::SelectAllItems() {
